@@ -1,0 +1,99 @@
+#include "driver/main_sequence.h"
+
+#include "driver/arguments.h"
+#include "driver/ends.h"
+#include "driver/scan_argument.h"
+#include "driver/switches.h"
+#include "driver/usage.h"
+#include "locate/dispatch.h"
+#include "ops/backup.h"
+#include "ops/cleanup.h"
+#include "ops/embed.h"
+#include "run_end.h"
+#include "screen/credits.h"
+
+namespace gifscrib {
+
+std::vector<std::string> dosArguments(const std::vector<std::string>& hostArgs) {
+  std::string tail;
+  for (std::size_t i = 0; i < hostArgs.size(); ++i) {
+    if (i > 0) tail += ' ';
+    tail += hostArgs[i];
+  }
+  std::vector<std::string> args;
+  std::string word;
+  for (char c : tail) {
+    if (static_cast<unsigned char>(c) <= 0x20) {
+      if (!word.empty()) args.push_back(std::move(word));
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) args.push_back(std::move(word));
+  return args;
+}
+
+int runGifscrib(Console& console, const std::vector<std::string>& hostArgs) {
+  int exitCode = 0;
+  std::string report;
+  try {
+    Run run(console, dosArguments(hostArgs));
+    runMainSequence(run);
+  } catch (const RunEnd& end) {
+    exitCode = end.exitCode;
+    report = end.report;
+  }
+  // The run context is gone by now: its files are closed and unfinished changes undone.
+  if (!report.empty()) {
+    if (console.cursorColumn() != 1) console.lineEnd();
+    console.writeLine(report);
+  }
+  console.present();
+  return exitCode;
+}
+
+void runMainSequence(Run& run) {
+  RunSettings& s = run.settings;
+  if (run.argCount() == 0) {
+    showUsage(run);
+  }
+  if (run.argCount() == 1) {
+    if (run.arg(1) == "*mzk*") showHiddenCredit(run);
+    if (run.arg(1) == "?" || run.arg(1) == "/?") showUsage(run);
+  }
+  detectScanMode(run);
+  if (s.scanAll) runAllCommentsOperations(run);  // the scan ends the run
+
+  collectQuotedText(run);
+  findGifFile(run);
+  findTextFile(run);
+  parseSwitches(run);
+
+  if (s.backup) makeBackup(run);
+
+  if ((run.argCount() == 1 && !s.gifName.empty()) || s.viewSwitches > 0 ||
+      s.extractSwitches > 0 || s.removeSwitches > 0) {
+    if (s.removeLast || s.removeNoPrompt) {
+      runAllCommentsOperations(run);
+      runLastCommentOperations(run);
+    } else {
+      runLastCommentOperations(run);
+      runAllCommentsOperations(run);
+      if (s.removeNumber == run.commentTable.commentsFound) {
+        // A numbered removal that named the last comment is handed over to one more
+        // last-comment pass, which removes it without viewing or extracting it again.
+        s.viewLast = 0;
+        s.extractLast = 0;
+        s.removeNumber = 0;
+        runLastCommentOperations(run);
+      }
+    }
+  }
+
+  runCleanupAndStamp(run);
+  if (s.embedding()) embedComment(run);
+  finish(run);
+}
+
+}  // namespace gifscrib

@@ -1,0 +1,7 @@
+#include "driver/scan_argument.h"
+
+namespace gifscrib {
+
+void detectScanMode(Run&) {}
+
+}  // namespace gifscrib

@@ -1,0 +1,7 @@
+#include "ops/backup.h"
+
+namespace gifscrib {
+
+void makeBackup(Run&) {}
+
+}  // namespace gifscrib

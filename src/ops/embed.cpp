@@ -1,0 +1,7 @@
+#include "ops/embed.h"
+
+namespace gifscrib {
+
+void embedComment(Run&) {}
+
+}  // namespace gifscrib

@@ -1,0 +1,36 @@
+// The current directory in DOS form, changing it, whether a name exists, and directory
+// searches. Names are DOS names (see dos_path.h).
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gifscrib {
+
+// "C:\" followed by the working directory's components joined by "\", upper-cased
+// (a-z); "C:\" alone for the root.
+std::string currentDosDirectory();
+// The working directory as a host path, for putting it back later.
+std::string currentHostDirectory();
+// Makes the named directory current; false when it is missing or not accessible. A name
+// that is only "C:" changes nothing and succeeds.
+bool changeDosDirectory(std::string_view dosName);
+// Makes a host directory current again; a failure ends the run.
+void restoreHostDirectory(const std::string& hostDir);
+
+// Whether an entry of this name exists, ignoring case, whatever its kind. nullopt when
+// the question cannot be answered (the directory part does not exist).
+std::optional<bool> dosNameExists(std::string_view dosName);
+
+struct FoundFile {
+  std::string hostName;  // the entry's name as the host stores it
+};
+
+// The regular files of a directory (named in DOS form, empty = current) whose names end
+// in the given extension ignoring case (".GIF"), dot-files included, sorted in byte
+// order of their names. nullopt when the directory cannot be read.
+std::optional<std::vector<FoundFile>> findFilesWithExtension(std::string_view dosDir,
+                                                             std::string_view extension);
+
+}  // namespace gifscrib

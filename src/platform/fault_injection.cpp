@@ -1,0 +1,21 @@
+#include "platform/fault_injection.h"
+
+namespace gifscrib {
+namespace {
+int armedAt = 0;
+int seen = 0;
+}  // namespace
+
+void armFileFault(int k) {
+  armedAt = k;
+  seen = 0;
+}
+
+int fileChangesSeen() { return seen; }
+
+bool fileFaultDue() {
+  ++seen;
+  return armedAt > 0 && seen == armedAt;
+}
+
+}  // namespace gifscrib

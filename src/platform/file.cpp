@@ -1,0 +1,174 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos_path.h"
+#include "platform/fault_injection.h"
+#include "run_end.h"
+
+namespace gifscrib {
+namespace {
+
+[[noreturn]] void fail(int code, std::string_view what, const std::string& path, int err) {
+  runtimeError(code, std::string(what) + " " + path, std::strerror(err));
+}
+
+}  // namespace
+
+std::optional<File> File::openReadWrite(std::string_view dosName) {
+  auto path = hostPathFor(dosName);
+  if (!path) return std::nullopt;
+  int fd;
+  do {
+    fd = ::open(path->c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return File(fd, *path);
+}
+
+std::optional<File> File::openReadOnly(std::string_view dosName) {
+  auto path = hostPathFor(dosName);
+  if (!path) return std::nullopt;
+  int fd;
+  do {
+    fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return File(fd, *path);
+}
+
+std::optional<File> File::createExclusive(std::string_view dosName, unsigned mode) {
+  auto path = hostPathFor(dosName);
+  if (!path) runtimeError(kPathNotFound, "create " + std::string(dosName), "no such path");
+  if (fileFaultDue()) runtimeError(kAccessDenied, "create " + *path, "injected fault");
+  int fd;
+  do {
+    fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == EEXIST) return std::nullopt;
+    fail(dosErrorForOpen(errno), "create", *path, errno);
+  }
+  return File(fd, *path);
+}
+
+File::File(File&& other) noexcept : fd_(other.fd_), hostPath_(std::move(other.hostPath_)) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    hostPath_ = std::move(other.hostPath_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::int64_t File::size() const {
+  if (fd_ < 0) runtimeError(kFileNotOpen, "size of " + hostPath_, "file not open");
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) fail(kDiskReadError, "size of", hostPath_, errno);
+  return st.st_size;
+}
+
+std::size_t File::readAt(std::int64_t offset, std::span<std::uint8_t> into) {
+  if (fd_ < 0) runtimeError(kFileNotOpen, "read " + hostPath_, "file not open");
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const ssize_t n = ::pread(fd_, into.data() + done, into.size() - done,
+                              static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(dosErrorForRead(errno), "read", hostPath_, errno);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+std::uint8_t File::readByteAt(std::int64_t offset) {
+  std::uint8_t byte = 0;
+  if (readAt(offset, std::span(&byte, 1)) != 1) {
+    runtimeError(kDiskReadError, "read " + hostPath_, "read past the end of the file");
+  }
+  return byte;
+}
+
+void File::writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) runtimeError(kFileNotOpen, "write " + hostPath_, "file not open");
+  if (fileFaultDue()) runtimeError(kDiskWriteError, "write " + hostPath_, "injected fault");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(dosErrorForWrite(errno), "write", hostPath_, errno);
+    }
+    if (n == 0) runtimeError(kDiskWriteError, "write " + hostPath_, "nothing written");
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void File::writeByteAt(std::int64_t offset, std::uint8_t byte) {
+  writeAt(offset, std::span<const std::uint8_t>(&byte, 1));
+}
+
+void File::truncate(std::int64_t length) {
+  if (fd_ < 0) runtimeError(kFileNotOpen, "cut " + hostPath_, "file not open");
+  if (fileFaultDue()) runtimeError(kDiskWriteError, "cut " + hostPath_, "injected fault");
+  int rc;
+  do {
+    rc = ::ftruncate(fd_, static_cast<off_t>(length));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) fail(dosErrorForWrite(errno), "cut", hostPath_, errno);
+}
+
+void File::sync() {
+  if (fd_ < 0) runtimeError(kFileNotOpen, "flush " + hostPath_, "file not open");
+  if (fileFaultDue()) runtimeError(kDiskWriteError, "flush " + hostPath_, "injected fault");
+  int rc;
+  do {
+    rc = ::fsync(fd_);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0 && errno != EINVAL && errno != EROFS) {
+    fail(dosErrorForWrite(errno), "flush", hostPath_, errno);
+  }
+}
+
+void File::close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  if (fileFaultDue()) {
+    ::close(fd);
+    runtimeError(kDiskWriteError, "close " + hostPath_, "injected fault");
+  }
+  if (::close(fd) != 0 && errno != EINTR) fail(dosErrorForWrite(errno), "close", hostPath_, errno);
+}
+
+}  // namespace gifscrib

@@ -1,0 +1,48 @@
+// An open regular file, read and written at explicit 64-bit offsets. Failures the caller
+// did not ask to guard end the run through runtimeError with the DOS error number.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace gifscrib {
+
+class File {
+ public:
+  // Opens an existing regular file, named in DOS form, for reading and writing; nullopt
+  // when it is missing, read-only or not a regular file. Never blocks.
+  static std::optional<File> openReadWrite(std::string_view dosName);
+  // Opens an existing regular file for reading only; nullopt as above.
+  static std::optional<File> openReadOnly(std::string_view dosName);
+  // Creates a new file under the DOS name as written, never replacing an entry that
+  // exists (checked by the host at creation); nullopt when one exists. Any other failure
+  // ends the run.
+  static std::optional<File> createExclusive(std::string_view dosName, unsigned mode = 0666);
+
+  File(File&& other) noexcept;  // move-only: one owner per descriptor
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();  // closes if still open; a failure here is not reported
+
+  bool isOpen() const { return fd_ >= 0; }
+  const std::string& hostPath() const { return hostPath_; }
+  std::int64_t size() const;
+  std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> into);  // short at end
+  std::uint8_t readByteAt(std::int64_t offset);  // the byte must exist
+  void writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes);  // all or error
+  void writeByteAt(std::int64_t offset, std::uint8_t byte);
+  void truncate(std::int64_t length);
+  void sync();   // flushes written data to the device
+  void close();  // reports a failed close: written data may be lost
+  int descriptor() const { return fd_; }
+
+ private:
+  File(int fd, std::string hostPath) : fd_(fd), hostPath_(std::move(hostPath)) {}
+  int fd_ = -1;
+  std::string hostPath_;
+};
+
+}  // namespace gifscrib

@@ -1,0 +1,23 @@
+#include "platform/process.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace gifscrib {
+
+std::string programPath() {
+  std::string buffer(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return "gifscrib";
+  buffer.resize(static_cast<std::size_t>(n));
+  return buffer;
+}
+
+std::optional<std::string> environmentValue(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace gifscrib

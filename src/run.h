@@ -1,0 +1,35 @@
+// The run context: every program-wide record of one run, owned by the top of the run
+// and passed by reference. A test starts each run from a fresh one.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "comment_spot.h"
+#include "platform/file.h"
+#include "run_settings.h"
+#include "screen/console.h"
+
+namespace gifscrib {
+
+struct Run {
+  Run(Console& c, std::vector<std::string> arguments) : console(c), args(std::move(arguments)) {}
+
+  Console& console;
+  // The arguments as DOS splits its command tail: runs of bytes above 0x20.
+  std::vector<std::string> args;
+  int argCount() const { return static_cast<int>(args.size()); }
+  const std::string& arg(int position) const { return args[position - 1]; }  // 1-based
+
+  RunSettings settings;
+  std::optional<File> gifFile;
+  std::optional<File> textFile;
+
+  CommentSpot lastComment;
+  CommentTable commentTable;
+  int searchCursorX = 1;  // where a search's progress line is drawn
+  int searchCursorY = 1;
+  bool removalAborted = false;
+};
+
+}  // namespace gifscrib

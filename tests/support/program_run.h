@@ -1,0 +1,25 @@
+// Runs the whole program in-process on a memory console with scripted keys, and what a
+// user would see afterwards: the exit code and the screen as text.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "screen/console_memory.h"
+
+namespace gifscrib::test {
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::unique_ptr<MemoryConsole> console;
+  // Every row, the scrolled-off ones first, as raw code page 437 bytes with trailing
+  // blanks dropped; trailing empty rows dropped.
+  std::vector<std::string> lines() const;
+  std::string text() const;  // lines() joined with "\n", each line ended
+};
+
+// Runs with the given host arguments (as a shell would pass them). keys are queued
+// before the run; an extended key is 0 followed by its scan code.
+ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<int>& keys = {});
+
+}  // namespace gifscrib::test
