@@ -1,0 +1,7 @@
+#include "ops/extract.h"
+
+namespace gifscrib {
+
+void extractComment(Run&) {}
+
+}  // namespace gifscrib

@@ -1,0 +1,7 @@
+#include "ops/removal.h"
+
+namespace gifscrib {
+
+void removeComments(Run&) {}
+
+}  // namespace gifscrib

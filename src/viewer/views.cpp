@@ -1,0 +1,7 @@
+#include "viewer/views.h"
+
+namespace gifscrib {
+
+void viewRequestedComments(Run&) {}
+
+}  // namespace gifscrib
