@@ -1,0 +1,7 @@
+#include "locate/last_comment.h"
+
+namespace gifscrib {
+
+void findLastComment(Run& run) { run.lastComment = {}; }
+
+}  // namespace gifscrib
