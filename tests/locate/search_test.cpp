@@ -1,9 +1,14 @@
 // The two searches on the same files: where comments lie relative to the chunks, what
 // the searches show and that they leave the file as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "locate/all_comments.h"
 #include "locate/last_comment.h"
+#include "ops/extract.h"
 #include "support/gif_builder.h"
 #include "support/run_on_file.h"
 #include "support/temp_dir.h"
@@ -342,6 +347,42 @@ TEST(CheckTrail, ReadsPastLongPadding) {
   RunOnFile r("PIC.GIF");
   ASSERT_TRUE(r.call(findLastComment));
   EXPECT_EQ(1, r.run.lastComment.beforeTrailer);
+}
+
+// A sparse file past 4 GiB with its only comment near the end: offsets, percentages and
+// the extraction all take the 64-bit path. Only the top chunk is ever read.
+TEST(Searches, LastCommentOfAFilePastFourGigabytes) {
+  TempDir dir;
+  const std::int64_t fileSize = (std::int64_t{1} << 32) + 30000;
+  const std::int64_t commentAt = fileSize - 100;
+  {
+    std::ofstream out(dir.file("HUGE.GIF"), std::ios::binary);
+    out << "GIF89a";
+  }
+  std::error_code ec;
+  std::filesystem::resize_file(dir.file("HUGE.GIF"), static_cast<std::uintmax_t>(fileSize), ec);
+  struct stat st {};
+  if (ec || stat(dir.file("HUGE.GIF").c_str(), &st) != 0 || st.st_blocks * 512 > (1 << 24)) {
+    GTEST_SKIP() << "the file system cannot make sparse files";
+  }
+  {
+    std::fstream io(dir.file("HUGE.GIF"), std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(commentAt);
+    const std::string comment = "\x21\xFE\x05hello";
+    io.write(comment.data(), static_cast<std::streamsize>(comment.size()));
+    io.put('\0');
+    io.seekp(fileSize - 1);
+    io.put('\x3B');
+  }
+  RunOnFile r("HUGE.GIF");
+  r.run.settings.extractLast = 1;
+  ASSERT_TRUE(r.call(findLastComment));
+  EXPECT_EQ(commentAt, r.run.lastComment.startOffset);
+  EXPECT_EQ(commentAt + 8, r.run.lastComment.endOffset);
+  EXPECT_EQ(1, r.run.lastComment.beforeTrailer);
+  EXPECT_EQ("Examining specified GIF file:  99-100 %", r.lines().at(2));
+  ASSERT_TRUE(r.call(extractComment));
+  EXPECT_EQ((Bytes{'h', 'e', 'l', 'l', 'o'}), dir.read("X1.TXT"));
 }
 
 }  // namespace
