@@ -10,7 +10,7 @@ namespace gifscrib {
 namespace {
 
 // A whole number of chunks, so that the chunks of a search never straddle two blocks.
-constexpr std::int64_t kBlockSize = 100 * kChunkSize;
+constexpr std::int64_t kBlockSize = 12 * kChunkSize;
 
 }  // namespace
 
