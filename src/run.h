@@ -22,6 +22,9 @@ struct Run {
   const std::string& arg(int position) const { return args[position - 1]; }  // 1-based
 
   RunSettings settings;
+  std::string programName;  // shown in the usage screen
+  // The directory to scan as the host names it (empty = current); scanDir is its DOS form.
+  std::string scanHostDir;
   std::optional<File> gifFile;
   std::optional<File> textFile;
 
