@@ -18,10 +18,16 @@ namespace {
   runtimeError(code, std::string(what) + " " + path, std::strerror(err));
 }
 
-// Opens a regular file without blocking (a FIFO or device is opened non-blocking and
-// then refused); the descriptor, or -1 with the host's errno (EISDIR for anything that
+// Opens a regular file without blocking (anything else is refused, and should it turn
+// into a FIFO or device meanwhile, it is opened non-blocking and closed again); the descriptor, or -1 with the host's errno (EISDIR for anything that
 // is not a regular file).
 int openRegular(const std::string& path, int access, int& err) {
+  // Refused before opening where possible: opening some devices has effects of its own.
+  struct stat before {};
+  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+    err = EISDIR;
+    return -1;
+  }
   int fd;
   do {
     fd = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
