@@ -44,7 +44,10 @@ void scanDirectory(Run& run) {
     s.gifName = s.scanDir + upperDos(found.hostName);
     run.gifFile = File::openHostReadWriteOrEnd(hostPathOf(run.scanHostDir, found.hostName));
     if (!isGifSignature(readSignature(*run.gifFile))) {
+      // After a count row the cursor comes down onto that file's old progress line; the
+      // note replaces it whole, so no tail of it is left beside a short note.
       con.lineEnd();
+      con.clearToEndOfRow();
       con.writeLine("NOTE: " + s.gifName + " is not a valid GIF file.");
       run.gifFile->close();
       continue;
