@@ -1,5 +1,6 @@
 #include "viewer/views.h"
 
+#include <algorithm>
 #include <string>
 
 #include "driver/ends.h"
