@@ -9,6 +9,7 @@
 #include "platform/file.h"
 #include "run_settings.h"
 #include "screen/console.h"
+#include "viewer/viewer_records.h"
 
 namespace gifscrib {
 
@@ -33,6 +34,7 @@ struct Run {
   int searchCursorX = 1;  // where a search's progress line is drawn
   int searchCursorY = 1;
   bool removalAborted = false;
+  ViewerRecords viewer;  // the line store and the viewer's program-wide state
 };
 
 }  // namespace gifscrib
