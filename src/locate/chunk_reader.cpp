@@ -13,7 +13,7 @@ namespace {
 // Reads of about 120 KiB stay within the processor's caches; larger ones copy slower.
 constexpr std::int64_t kBlockSize = 12 * kChunkSize;
 // The host reads ahead only upward, so a backward search asks for the range below it in
-// windows of this size, each well before it is needed.
+// windows of this size, the next one when less than half of the last is left.
 constexpr std::int64_t kBackwardAdvice = 32 * kBlockSize;
 
 }  // namespace
@@ -49,7 +49,7 @@ void ChunkReader::load(std::int64_t first, std::int64_t last) {
   blockLength_ = end - start;
   if (direction_ == ReadDirection::backward) {
     if (advisedFrom_ < 0) advisedFrom_ = start;
-    if (start - kBlockSize < advisedFrom_ && advisedFrom_ > 0) {
+    if (advisedFrom_ > 0 && start - advisedFrom_ <= kBackwardAdvice / 2) {
       const std::int64_t from = std::max<std::int64_t>(0, advisedFrom_ - kBackwardAdvice);
       adviseWillRead(file_, from, advisedFrom_ - from);
       advisedFrom_ = from;
