@@ -66,7 +66,7 @@ class TextReader {
   std::int64_t size() const { return size_; }
   std::int64_t left() const { return size_ - offset_; }
 
-  // The next count bytes, at most one piece; fewer only at the end of the file.
+  // The next bytes, at most count of them and no more than the piece in hand holds.
   std::span<const std::uint8_t> take(std::size_t count) {
     if (at_ == buffer_.size()) refill();
     const std::size_t n = std::min(count, buffer_.size() - at_);
