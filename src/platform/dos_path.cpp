@@ -66,7 +66,7 @@ std::optional<std::string> hostPathFor(std::string_view dosName) {
   }
   std::string path;
   if (!rest.empty() && rest.front() == '\\') {
-    path = "/";
+    path.assign(1, '/');  // not = "/": GCC 12 warns falsely there under sanitizers
     rest.remove_prefix(1);
   }
   if (rest.empty()) return path.empty() ? std::string(".") : path;

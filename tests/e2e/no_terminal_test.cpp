@@ -1,5 +1,7 @@
 // The built program without a terminal: the screen goes to standard error as text when
 // the run ends, and standard output is never written.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "support/detached_run.h"
@@ -47,6 +49,16 @@ TEST(NoTerminal, ProblemsEndWithExitCodeZero) {
     EXPECT_EQ("", r.out);
     EXPECT_EQ(c.transcript, r.err);
   }
+}
+
+TEST(NoTerminal, TheReadmesSampleCommand) {
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(GIFSCRIB_SOURCE_DIR);
+  const DetachedRun r = runDetached({"samples\\SAMPLE.GIF"});
+  std::filesystem::current_path(saved);
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ("\nSAMPLES\\SAMPLE.GIF contains 3 comments.\n", r.err);
 }
 
 }  // namespace

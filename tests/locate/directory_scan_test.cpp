@@ -106,5 +106,71 @@ TEST(ScanDirectory, AFileThatCannotBeOpenedForWritingEndsTheScanWithARuntimeErro
   }));
 }
 
+// A GIF file with this many comments before its image.
+test::Bytes gifWithComments(int count) {
+  GifBuilder gif;
+  gif.header();
+  for (int i = 1; i <= count; ++i) gif.comment("comment " + std::to_string(i));
+  return gif.image().trailer().bytes();
+}
+
+TEST(ScanDirectory, OneAlignedRowPerFileAndOnlyTheNotesBetween) {
+  TempDir dir;
+  dir.write("zero.gif", gifWithComments(0));
+  dir.write(".one.gif", gifWithComments(1));
+  dir.write("Seven.GIF", gifWithComments(7));
+  dir.write("text.gif", "text");
+  dir.write("twelve.gif", gifWithComments(12));
+  const test::ProgramRun r = runProgram({"/a"});
+  EXPECT_EQ(0, r.exitCode);
+  // The progress line of the newest file is gone at the end.
+  EXPECT_EQ((std::vector<std::string>{
+                "",
+                ".ONE.GIF     contains 1 comment only.",
+                "SEVEN.GIF    contains 7 comments.",
+                "NOTE: TEXT.GIF is not a valid GIF file.",
+                "",
+                "TWELVE.GIF   contains more than nine comments.",
+                "ZERO.GIF     contains no comments.",
+            }),
+            r.lines());
+  EXPECT_EQ(1, r.console->cursorColumn());
+}
+
+TEST(ScanDirectory, RowsOfASpecifiedDirectoryNameTheFilesWithTheirPath) {
+  TempDir dir;
+  dir.makeDir("gifs");
+  dir.write("gifs/a.gif", gifWithComments(2));
+  dir.write("gifs/b.gif", "GIF8");
+  dir.write("gifs/longname.gif", gifWithComments(9));
+  const std::string at = dosDirOf(dir.path() + "/gifs");
+  // With a long path the search's header takes two rows; its first one stays above the
+  // count row that replaces the second.
+  std::vector<std::string> rows;
+  for (const std::string& line : runProgram({"/a", "gifs"}).lines()) {
+    if (!line.starts_with("Searching for all comments in ")) rows.push_back(line);
+  }
+  EXPECT_EQ((std::vector<std::string>{
+                "",
+                at + "A.GIF        contains 2 comments.",
+                "NOTE: " + at + "B.GIF is not a valid GIF file.",
+                "",
+                at + "LONGNAME.GIF contains 9 comments.",
+            }),
+            rows);
+}
+
+TEST(ScanDirectory, AKeyAbortsTheWholeScan) {
+  TempDir dir;
+  dir.write("a.gif", gifWithComments(1));
+  dir.write("b.gif", gifWithComments(1));
+  const test::ProgramRun r = runProgram({"/a"}, {' '});
+  EXPECT_EQ(0, r.exitCode);
+  const std::vector<std::string> lines = r.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ("Abort chosen.", lines.back());
+  for (const std::string& line : lines) EXPECT_EQ(std::string::npos, line.find("B.GIF")) << line;
+}
+
 }  // namespace
 }  // namespace gifscrib
