@@ -95,7 +95,8 @@ void checkAccepted(const Run& run) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static bool prepared = false;
-  const std::string& dir = fuzzDirectory();
+  const InFuzzDirectory inDirectory;
+  const std::string& dir = inDirectory.path();
   if (!prepared) {
     makeFileSet(dir);
     prepared = true;

@@ -63,7 +63,7 @@ void checkLoad(FuzzRun& r, const Bytes& data, int startLine, int bellsBefore) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return -1;
-  fuzzDirectory();
+  const InFuzzDirectory inDirectory;
   Bytes file = {'G', 'I', 'F', '8', '9', 'a', 0x21, 0xFE};
   file.insert(file.end(), data + 3, data + size);
   writeFile("PIC.GIF", file);

@@ -36,7 +36,7 @@ void checkPreviewAlone(std::span<const std::uint8_t> data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return -1;
-  fuzzDirectory();
+  const InFuzzDirectory inDirectory;
   checkPreviewAlone(std::span(data + 1, std::min<std::size_t>(size - 1, 256)));
 
   Bytes file = {'G', 'I', 'F', '8', '9', 'a', 0x21, 0xFE};

@@ -100,7 +100,7 @@ void checkAllComments(const Bytes& file, const std::vector<std::size_t>& valid) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzDirectory();
+  const InFuzzDirectory inDirectory;
   const Bytes file = fileFromInput(data, size);
   writeFile("PIC.GIF", file);
   const std::vector<std::size_t> valid = validCandidates(file);

@@ -1,5 +1,6 @@
 #include "support/fuzz_support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,6 +27,7 @@ std::string makeDirectory() {
 }
 
 std::string* gDirectory = nullptr;
+int gOwnDirectory = -1;  // the fuzzer's working directory
 
 void removeDirectory() {
   if (gDirectory == nullptr) return;
@@ -36,17 +38,26 @@ void removeDirectory() {
 
 }  // namespace
 
-const std::string& fuzzDirectory() {
+InFuzzDirectory::InFuzzDirectory() {
   if (gDirectory == nullptr) {
+    gOwnDirectory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     gDirectory = new std::string(makeDirectory());
     std::atexit(removeDirectory);
   }
-  if (::chdir(gDirectory->c_str()) != 0) {
+  if (gOwnDirectory < 0 || ::chdir(gDirectory->c_str()) != 0) {
     std::perror("gifscrib fuzz: chdir");
     std::abort();
   }
-  return *gDirectory;
 }
+
+InFuzzDirectory::~InFuzzDirectory() {
+  if (::fchdir(gOwnDirectory) != 0) {
+    std::perror("gifscrib fuzz: fchdir");
+    std::abort();
+  }
+}
+
+const std::string& InFuzzDirectory::path() const { return *gDirectory; }
 
 void writeFile(const std::string& name, std::span<const std::uint8_t> bytes) {
   std::FILE* out = std::fopen(name.c_str(), "wb");

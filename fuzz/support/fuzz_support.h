@@ -16,10 +16,17 @@ namespace gifscrib::fuzz {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh temporary directory, made the working directory on the first call and removed
-// when the process exits. Every later call makes it current again (a run may have left
-// another one current) and returns its host path.
-const std::string& fuzzDirectory();
+// A fresh temporary directory, made on first use and removed when the process exits,
+// which is the working directory while an instance lives: the fuzzer's own directory is
+// current again afterwards, so its relative paths keep working.
+class InFuzzDirectory {
+ public:
+  InFuzzDirectory();
+  ~InFuzzDirectory();
+  InFuzzDirectory(const InFuzzDirectory&) = delete;
+  InFuzzDirectory& operator=(const InFuzzDirectory&) = delete;
+  const std::string& path() const;
+};
 
 // Writes bytes as a file of the working directory, replacing what it held.
 void writeFile(const std::string& name, std::span<const std::uint8_t> bytes);
