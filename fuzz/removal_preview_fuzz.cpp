@@ -1,8 +1,9 @@
 // The removal's confirmation over comments of arbitrary content: the header, the preview
 // of the comment's beginning and the question, answered with a key that declines. The
 // preview alone is also shown for the raw input. Checked: the GIF file is not touched,
-// the run goes on (a declined removal is no end), the preview stays within its ten lines
-// of at most 255 characters, and the question is the last line shown.
+// the run goes on (a declined removal is no end) with "Abort chosen.", the preview takes
+// the bytes of the comment's first sub-blocks and stays within its ten lines of at most
+// 255 characters.
 //
 // Input: byte0 picks the way (truncation or erasure) and the key that declines; the rest
 // follows "GIF89a" 0x21 0xFE in the file, and up to three comments the forward search
