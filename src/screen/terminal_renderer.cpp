@@ -44,8 +44,10 @@ TerminalRenderer::TerminalRenderer(int columns, int rows, int startColumn, int s
 }
 
 void TerminalRenderer::cellsWritten(std::size_t first, std::size_t count) {
+  // The terminal shows the program's own cells as they were last sent, so only a cell
+  // taken over from what was there before has to be sent whatever it holds.
   for (std::size_t i = first; i < first + count && i < screen_.marks.size(); ++i) {
-    screen_.marks[i] = kOwned | kStale;
+    if (screen_.marks[i] == kForeign) screen_.marks[i] = kOwned | kStale;
   }
 }
 
@@ -66,8 +68,9 @@ void TerminalRenderer::scrolledOff(std::span<const Cell> topRow) {
                         screen_.marks.begin() + static_cast<std::ptrdiff_t>(width));
   std::move(screen_.marks.begin() + static_cast<std::ptrdiff_t>(width), screen_.marks.end(),
             screen_.marks.begin());
+  // The terminal's own scroll brings in a blank row at the same moment (see render).
   std::fill(screen_.marks.end() - static_cast<std::ptrdiff_t>(width), screen_.marks.end(),
-            kOwned | kStale);
+            kOwned);
 }
 
 void TerminalRenderer::moveTo(int column, int row, std::string& out) {
