@@ -10,6 +10,7 @@
 #include "run_settings.h"
 #include "screen/console.h"
 #include "screen/video_bios.h"
+#include "viewer/viewer_records.h"
 
 namespace gifscrib {
 
@@ -23,6 +24,9 @@ struct Run {
   const std::string& arg(int position) const { return args[position - 1]; }  // 1-based
 
   RunSettings settings;
+  std::string programName;  // shown in the usage screen
+  // The directory to scan as the host names it (empty = current); scanDir is its DOS form.
+  std::string scanHostDir;
   std::optional<File> gifFile;
   std::optional<File> textFile;
 
@@ -32,6 +36,7 @@ struct Run {
   int searchCursorY = 1;
   bool removalAborted = false;
   VideoState video;  // the adapter class and the emulated video BIOS
+  ViewerRecords viewer;  // the line store and the viewer's program-wide state
 };
 
 }  // namespace gifscrib
