@@ -95,6 +95,26 @@ void TerminalRenderer::paintCell(const Cell& cell, int column, int row, std::str
   if (++screen_.cursorColumn > columns_) screen_.cursorColumn = 0;
 }
 
+// A short way right along the row costs fewer bytes as the unchanged cells in between,
+// sent again, than as a cursor movement.
+void TerminalRenderer::bridgeGap(std::span<const Cell> cells, int column, int row,
+                                 std::string& out) {
+  const int from = screen_.cursorColumn;
+  if (screen_.cursorRow != row || from <= 0 || from >= column) return;
+  const std::size_t moveLength = std::to_string(row).size() + std::to_string(column).size() + 4;
+  std::string gap;
+  for (int c = from; c < column; ++c) {
+    const std::size_t i = static_cast<std::size_t>((row - 1) * columns_ + (c - 1));
+    if (screen_.marks[i] != kOwned || cells[i] != screen_.shown[i] || cells[i].attr != attribute_) {
+      return;
+    }
+    gap += cp437Glyph(cells[i].ch);
+    if (gap.size() >= moveLength) return;
+  }
+  out += gap;
+  screen_.cursorColumn = column;
+}
+
 // One line feed on the bottom row, in default colours: the top row goes to the
 // scrollback and the new bottom row is blank.
 void TerminalRenderer::scrollTerminal(std::string& out) {
@@ -129,7 +149,10 @@ void TerminalRenderer::render(const Console& console, std::string& out) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::uint8_t mark = screen_.marks[i];
     if (mark == kForeign || ((mark & kStale) == 0 && cells[i] == screen_.shown[i])) continue;
-    paintCell(cells[i], static_cast<int>(i % width) + 1, static_cast<int>(i / width) + 1, out);
+    const int column = static_cast<int>(i % width) + 1;
+    const int row = static_cast<int>(i / width) + 1;
+    bridgeGap(cells, column, row, out);
+    paintCell(cells[i], column, row, out);
     screen_.shown[i] = cells[i];
     screen_.marks[i] = kOwned;
   }

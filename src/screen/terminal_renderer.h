@@ -56,6 +56,7 @@ class TerminalRenderer {
   };
 
   void paintCell(const Cell& cell, int column, int row, std::string& out);
+  void bridgeGap(std::span<const Cell> cells, int column, int row, std::string& out);
   void moveTo(int column, int row, std::string& out);
   void setAttribute(std::uint8_t attr, std::string& out);
   void scrollTerminal(std::string& out);

@@ -130,6 +130,18 @@ TEST(TerminalConsole, SendsOnlyCellsThatDiffer) {
   EXPECT_EQ("\x1b[1;3Hd", t.written);
 }
 
+TEST(TerminalConsole, BridgesShortGapsWithTheCellsInBetween) {
+  FakeTerminal t;
+  auto console = consoleOn(t);
+  console->write("Examining:  10- 20 %");
+  console->present();
+  t.written.clear();
+  console->setCursor(12, 1);
+  console->write(" 11- 21");
+  console->present();
+  EXPECT_EQ("\x1b[1;14H1- 21", t.written);  // "- 2" again costs less than a move
+}
+
 TEST(TerminalConsole, CoalescesRapidRedraws) {
   FakeTerminal t;
   auto console = consoleOn(t);
