@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -47,6 +48,8 @@ void writeAll(int fd, std::string_view bytes) {
   if (tty > 2) ::close(tty);
   if (chdir(cwd.c_str()) != 0) _exit(126);
   setenv("TERM", "xterm", 1);
+  const rlimit noCore{0, 0};  // SIGQUIT and crashes leave no core file behind
+  setrlimit(RLIMIT_CORE, &noCore);
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
