@@ -199,7 +199,14 @@ void TerminalRenderer::leaveAlternateScreen(std::span<const Cell> cells, std::st
   savedMain_ = Screen{};
   alternate_ = false;
   attribute_ = -1;
+  screen_.cursorColumn = 0;
   adoptForeignCells(cells);
+  // A terminal without an alternate screen (the Linux console) has the viewer's page on
+  // its only screen now; the program's own cells are sent again to undo that. Elsewhere
+  // this sends what is already shown.
+  for (std::uint8_t& mark : screen_.marks) {
+    if (mark != kForeign) mark = kOwned | kStale;
+  }
 }
 
 std::string TerminalRenderer::giveBackSequence() const {

@@ -26,8 +26,12 @@ struct Registers {
 
   static std::uint8_t high(std::uint16_t r) { return static_cast<std::uint8_t>(r >> 8); }
   static std::uint8_t low(std::uint16_t r) { return static_cast<std::uint8_t>(r & 0xFF); }
-  static void setHigh(std::uint16_t& r, std::uint8_t v) { r = static_cast<std::uint16_t>((r & 0x00FF) | (v << 8)); }
-  static void setLow(std::uint16_t& r, std::uint8_t v) { r = static_cast<std::uint16_t>((r & 0xFF00) | v); }
+  static void setHigh(std::uint16_t& r, std::uint8_t v) {
+    r = static_cast<std::uint16_t>((r & 0x00FF) | (v << 8));
+  }
+  static void setLow(std::uint16_t& r, std::uint8_t v) {
+    r = static_cast<std::uint16_t>((r & 0xFF00) | v);
+  }
   std::uint8_t ah() const { return high(ax); }
   std::uint8_t al() const { return low(ax); }
   std::uint8_t bh() const { return high(bx); }
@@ -90,8 +94,8 @@ class VideoBios {
 
 // The program-wide state of the screen support.
 struct VideoState {
-  AdapterClass activeAdapter = 0;  // set by every adapter detection
-  bool snowCheck = false;          // direct writes would wait for the retrace (CGA)
+  AdapterClass activeAdapter = 0;   // set by every adapter detection
+  bool snowCheck = false;           // direct writes would wait for the retrace (CGA)
   std::unique_ptr<VideoBios> bios;  // made on first use: a VGA over the run's console
 };
 

@@ -1,8 +1,7 @@
 // The built program in a real pseudo-terminal: what the user's terminal shows, what the
 // keys do, and the terminal handed back as it was, however the run ends.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <sstream>
@@ -36,7 +35,14 @@ std::string longComment() {
 }
 
 test::Bytes picture() {
-  return GifBuilder().header().image().comment("first").comment("second").comment("third").trailer().bytes();
+  return GifBuilder()
+      .header()
+      .image()
+      .comment("first")
+      .comment("second")
+      .comment("third")
+      .trailer()
+      .bytes();
 }
 
 class Terminal : public ::testing::Test {

@@ -68,12 +68,12 @@ struct SgrCase {
 
 TEST(SgrForAttribute, DosColoursInAnsiOrder) {
   const SgrCase cases[] = {
-      {0x07, "\x1b[0m"},          {0x00, "\x1b[0;30m"},       {0x01, "\x1b[0;34m"},
-      {0x02, "\x1b[0;32m"},       {0x03, "\x1b[0;36m"},       {0x04, "\x1b[0;31m"},
-      {0x05, "\x1b[0;35m"},       {0x06, "\x1b[0;33m"},       {0x08, "\x1b[0;90m"},
-      {0x0E, "\x1b[0;93m"},       {0x0F, "\x1b[0;97m"},       {0x70, "\x1b[0;30;47m"},
-      {0x7F, "\x1b[0;97;47m"},    {0x17, "\x1b[0;44m"},       {0x47, "\x1b[0;41m"},
-      {0x9E, "\x1b[0;93;44;5m"},  {0x87, "\x1b[0;5m"},
+      {0x07, "\x1b[0m"},         {0x00, "\x1b[0;30m"}, {0x01, "\x1b[0;34m"},
+      {0x02, "\x1b[0;32m"},      {0x03, "\x1b[0;36m"}, {0x04, "\x1b[0;31m"},
+      {0x05, "\x1b[0;35m"},      {0x06, "\x1b[0;33m"}, {0x08, "\x1b[0;90m"},
+      {0x0E, "\x1b[0;93m"},      {0x0F, "\x1b[0;97m"}, {0x70, "\x1b[0;30;47m"},
+      {0x7F, "\x1b[0;97;47m"},   {0x17, "\x1b[0;44m"}, {0x47, "\x1b[0;41m"},
+      {0x9E, "\x1b[0;93;44;5m"}, {0x87, "\x1b[0;5m"},
   };
   for (const SgrCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.attr));
@@ -90,23 +90,39 @@ struct RenderCase {
 TEST(TerminalConsole, SendsWhatChangedAsSequences) {
   const RenderCase cases[] = {
       {"text in the normal attribute", [](Console& c) { c.write("ab"); }, "\x1b[0mab"},
-      {"black on light grey", [](Console& c) { c.setAttribute(0x70); c.write("a"); },
+      {"black on light grey",
+       [](Console& c) {
+         c.setAttribute(0x70);
+         c.write("a");
+       },
        "\x1b[0;30;47ma"},
       {"control bytes and DEL as their glyphs",
-       [](Console& c) { for (int b : {0x1B, 0x7F, 0x00, 0x9B, 0x0C}) c.writeChar(static_cast<std::uint8_t>(b)); },
+       [](Console& c) {
+         for (int b : {0x1B, 0x7F, 0x00, 0x9B, 0x0C}) c.writeChar(static_cast<std::uint8_t>(b));
+       },
        "\x1b[0m\xe2\x86\x90\xe2\x8c\x82 \xc2\xa2\xe2\x99\x80"},
-      {"box drawing", [](Console& c) { c.write("\xc9\xcd\xbb"); }, "\x1b[0m\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"},
+      {"box drawing", [](Console& c) { c.write("\xc9\xcd\xbb"); },
+       "\x1b[0m\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"},
       {"bell takes no cell", [](Console& c) { c.write("\a"); }, "\a"},
       {"cursor moved", [](Console& c) { c.setCursor(10, 5); }, "\x1b[5;10H"},
-      {"text elsewhere", [](Console& c) { c.setCursor(3, 2); c.write("x"); }, "\x1b[2;3H\x1b[0mx"},
-      {"last column: the next row at once", [](Console& c) { c.setCursor(80, 1); c.write("x"); },
+      {"text elsewhere",
+       [](Console& c) {
+         c.setCursor(3, 2);
+         c.write("x");
+       },
+       "\x1b[2;3H\x1b[0mx"},
+      {"last column: the next row at once",
+       [](Console& c) {
+         c.setCursor(80, 1);
+         c.write("x");
+       },
        "\x1b[1;80H\x1b[0mx\x1b[2;1H"},
       {"cursor hidden", [](Console& c) { c.setCursorShape(kDefaultCursorShape | kCursorOffBit); },
        "\x1b[?25l"},
       {"block cursor", [](Console& c) { c.setCursorShape(0x0010); }, "\x1b[1 q"},
       {"underline cursor", [](Console& c) { c.setCursorShape(0x0607); }, "\x1b[3 q"},
-      {"start shape leaves the terminal's own", [](Console& c) { c.setCursorShape(kDefaultCursorShape); },
-       ""},
+      {"start shape leaves the terminal's own",
+       [](Console& c) { c.setCursorShape(kDefaultCursorShape); }, ""},
   };
   for (const RenderCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,7 +237,8 @@ TEST(TerminalConsole, BytesReadBeforeTheStartAreTheFirstKeys) {
 
 TEST(TerminalConsole, StartsOnTheBottomRowWithoutAnAnswer) {
   FakeTerminal t;
-  auto console = std::make_unique<TerminalConsole>(std::make_unique<FakePort>(t), 80, 25, std::nullopt);
+  auto console =
+      std::make_unique<TerminalConsole>(std::make_unique<FakePort>(t), 80, 25, std::nullopt);
   EXPECT_EQ(25, console->cursorRow());
   console->present();
   EXPECT_EQ("\x1b[25;1H", t.written);
@@ -342,6 +359,27 @@ TEST_F(TerminalScreen, TheViewerScreenComesAndGoes) {
   EXPECT_EQ("Completed viewing comment.", screen.row(2));
   EXPECT_EQ(1, screen.cursorColumn());
   EXPECT_EQ(3, screen.cursorRow());
+}
+
+TEST(TerminalWithoutAlternateScreen, TheProgramsLinesComeBackAfterTheViewer) {
+  if (!kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
+  FakeTerminal t;
+  VirtualTerminal screen(80, 25, false);
+  auto console = consoleOn(t, {1, 1});
+  console->writeLine("Completed viewing comment.");
+  gifscrib::Run run(*console, {});
+  ScreenSave save;
+  saveScreen(run, save);
+  console->clearScreen();
+  console->write("viewer page");
+  console->present();
+  console->clearScreen();
+  restoreScreen(run, save);
+  console->present();
+  screen.feed(t.written);
+  EXPECT_EQ("Completed viewing comment.", screen.row(1));
+  EXPECT_EQ(1, screen.cursorColumn());
+  EXPECT_EQ(2, screen.cursorRow());
 }
 
 TEST_F(TerminalScreen, GivesBackTheCursorOnAFreshLine) {

@@ -51,7 +51,8 @@ const KeyCase kKeys[] = {
     {"application cursor keys", "\x1bOA\x1bOB\x1bOC\x1bOD", {0, 0x48, 0, 0x50, 0, 0x4D, 0, 0x4B}},
     {"xterm home end", "\x1b[H\x1b[F", {0, 0x47, 0, 0x4F}},
     {"application home end", "\x1bOH\x1bOF", {0, 0x47, 0, 0x4F}},
-    {"vt220 home ins del end pgup pgdn", "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
+    {"vt220 home ins del end pgup pgdn",
+     "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
      {0, 0x47, 0, 0x52, 0, 0x53, 0, 0x4F, 0, 0x49, 0, 0x51}},
     {"rxvt home end", "\x1b[7~\x1b[8~", {0, 0x47, 0, 0x4F}},
     {"shift leaves a cursor key as it is", "\x1b[1;2A\x1b[6;2~", {0, 0x48, 0, 0x51}},
@@ -83,9 +84,11 @@ TEST(DecodeKey, Table) {
 }
 
 TEST(DecodeKey, WaitsForTheRestOfAStartedKey) {
-  for (const std::string start : {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;", "\x1bO", "\x1b[[", "\xe2\x95"}) {
+  for (const std::string start :
+       {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;", "\x1bO", "\x1b[[", "\xe2\x95"}) {
     SCOPED_TRACE(start);
-    EXPECT_EQ(DecodedKey::Status::needMore, decodeKey(bytesOf(start), InputPause::mayFollow).status);
+    EXPECT_EQ(DecodedKey::Status::needMore,
+              decodeKey(bytesOf(start), InputPause::mayFollow).status);
   }
 }
 

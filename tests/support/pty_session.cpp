@@ -192,7 +192,8 @@ std::string PtySession::pendingInput() {
   fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
   char buffer[256];
   ssize_t n;
-  while ((n = ::read(slave_, buffer, sizeof buffer)) > 0) input.append(buffer, static_cast<std::size_t>(n));
+  while ((n = ::read(slave_, buffer, sizeof buffer)) > 0)
+    input.append(buffer, static_cast<std::size_t>(n));
   fcntl(slave_, F_SETFL, flags);
   return input;
 }

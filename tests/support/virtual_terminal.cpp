@@ -48,14 +48,20 @@ VirtualTerminal& owner(void* user) { return *static_cast<VirtualTerminal*>(user)
 
 int onProperty(VTermProp prop, VTermValue* value, void* user) {
   switch (prop) {
-    case VTERM_PROP_CURSORVISIBLE: owner(user).setCursorVisible(value->boolean != 0); break;
-    case VTERM_PROP_ALTSCREEN: owner(user).setAlternateScreen(value->boolean != 0); break;
-    case VTERM_PROP_CURSORSHAPE:
-      owner(user).setCursorStyle(value->number == VTERM_PROP_CURSORSHAPE_BLOCK       ? CursorStyle::block
-                                 : value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? CursorStyle::underline
-                                                                                     : CursorStyle::bar);
+    case VTERM_PROP_CURSORVISIBLE:
+      owner(user).setCursorVisible(value->boolean != 0);
       break;
-    default: break;
+    case VTERM_PROP_ALTSCREEN:
+      owner(user).setAlternateScreen(value->boolean != 0);
+      break;
+    case VTERM_PROP_CURSORSHAPE:
+      owner(user).setCursorStyle(value->number == VTERM_PROP_CURSORSHAPE_BLOCK ? CursorStyle::block
+                                 : value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE
+                                     ? CursorStyle::underline
+                                     : CursorStyle::bar);
+      break;
+    default:
+      break;
   }
   return 1;
 }
@@ -67,7 +73,8 @@ int onBell(void* user) {
 
 int onPushLine(int columns, const VTermScreenCell* cells, void* user) {
   std::string text;
-  for (int c = 0; c < columns; ++c) text += cells[c].chars[0] == 0 ? std::string(" ") : utf8(cells[c].chars[0]);
+  for (int c = 0; c < columns; ++c)
+    text += cells[c].chars[0] == 0 ? std::string(" ") : utf8(cells[c].chars[0]);
   owner(user).pushScrollback(trimmed(std::move(text)));
   return 1;
 }
@@ -86,7 +93,7 @@ int dosColour(const VTermColor& colour, int fallback) {
 
 }  // namespace
 
-VirtualTerminal::VirtualTerminal(int columns, int rows)
+VirtualTerminal::VirtualTerminal(int columns, int rows, bool withAlternateScreen)
     : columns_(columns), rows_(rows), emulator_(std::make_unique<Emulator>()) {
   emulator_->vt = vterm_new(rows, columns);
   vterm_set_utf8(emulator_->vt, 1);
@@ -96,7 +103,7 @@ VirtualTerminal::VirtualTerminal(int columns, int rows)
   emulator_->callbacks.bell = &onBell;
   emulator_->callbacks.sb_pushline = &onPushLine;
   vterm_screen_set_callbacks(emulator_->screen, &emulator_->callbacks, this);
-  vterm_screen_enable_altscreen(emulator_->screen, 1);
+  vterm_screen_enable_altscreen(emulator_->screen, withAlternateScreen ? 1 : 0);
   vterm_screen_reset(emulator_->screen, 1);
 }
 
@@ -137,7 +144,8 @@ int VirtualTerminal::cursorRow() const {
 #else
 
 struct VirtualTerminal::Emulator {};
-VirtualTerminal::VirtualTerminal(int columns, int rows) : columns_(columns), rows_(rows) {}
+VirtualTerminal::VirtualTerminal(int columns, int rows, bool)
+    : columns_(columns), rows_(rows) {}
 VirtualTerminal::~VirtualTerminal() = default;
 void VirtualTerminal::feed(std::string_view) {}
 std::string VirtualTerminal::cellText(int, int) const { return " "; }

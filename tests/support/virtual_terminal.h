@@ -19,7 +19,8 @@ enum class CursorStyle { unknown, block, underline, bar };
 
 class VirtualTerminal {
  public:
-  VirtualTerminal(int columns, int rows);
+  // withAlternateScreen false: a terminal that ignores the switch (the Linux console).
+  VirtualTerminal(int columns, int rows, bool withAlternateScreen = true);
   ~VirtualTerminal();
   VirtualTerminal(const VirtualTerminal&) = delete;
   VirtualTerminal& operator=(const VirtualTerminal&) = delete;
