@@ -186,7 +186,7 @@ int TerminalDevice::readByte(int timeoutMs) {
 void TerminalDevice::setGiveBackSequence(std::string_view bytes) {
   const int next = 1 - gGiveBackActive;
   const std::size_t length = bytes.size() < kGiveBackMax ? bytes.size() : kGiveBackMax;
-  std::memcpy(gGiveBack[next], bytes.data(), length);
+  if (length > 0) std::memcpy(gGiveBack[next], bytes.data(), length);
   gGiveBackLength[next] = length;
   gGiveBackActive = next;
 }
