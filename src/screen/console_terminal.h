@@ -19,7 +19,7 @@ namespace gifscrib {
 // the alternate screen and at the end.
 inline constexpr int kUpdateIntervalMs = 40;
 // How long the bytes of one key may be apart: a lone ESC is the Esc key after this.
-inline constexpr int kKeyByteWaitMs = 60;
+inline constexpr int kKeyByteWaitMs = 100;
 
 class TerminalConsole : public Console {
  public:
