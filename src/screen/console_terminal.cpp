@@ -16,8 +16,10 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open() {
 
 namespace {
 
-TerminalPosition clampedStart(std::optional<TerminalPosition> start, int columns, int rows) {
-  if (!start) return TerminalPosition{1, rows};
+// Where the terminal's cursor stands, within the window; column and row 0 when the
+// terminal did not tell.
+TerminalPosition knownStart(std::optional<TerminalPosition> start, int columns, int rows) {
+  if (!start) return TerminalPosition{0, 0};
   return TerminalPosition{std::clamp(start->column, 1, columns), std::clamp(start->row, 1, rows)};
 }
 
@@ -28,12 +30,13 @@ TerminalConsole::TerminalConsole(std::unique_ptr<TerminalPort> port, int columns
                                  std::string_view strayBytes)
     : Console(columns, rows),
       port_(std::move(port)),
-      renderer_(columns, rows, start ? clampedStart(start, columns, rows).column : 0,
-                start ? clampedStart(start, columns, rows).row : 0, cursorShape()),
+      renderer_(columns, rows, knownStart(start, columns, rows).column,
+                knownStart(start, columns, rows).row, cursorShape()),
       inputBytes_(strayBytes.begin(), strayBytes.end()) {
   lastUpdate_ = port_->milliseconds();
-  const TerminalPosition at = clampedStart(start, columns, rows);
-  setCursor(at.column, at.row);
+  // Without an answer the console starts on the bottom row, as after a scroll.
+  const TerminalPosition at = knownStart(start, columns, rows);
+  setCursor(start ? at.column : 1, start ? at.row : rows);
 }
 
 TerminalConsole::~TerminalConsole() { giveBack(); }
