@@ -121,6 +121,20 @@ TEST_F(Terminal, WithoutAnAnswerToTheCursorQueryOutputStartsOnTheBottomRow) {
   expectGivenBack(pty);
 }
 
+TEST_F(Terminal, GivenBackAfterARuntimeError) {
+  dir.write("big.txt", std::string(4 << 20, 't'));
+  PtyOptions options;
+  options.fileSizeLimit = 1 << 20;
+  PtySession pty(options);
+  ASSERT_TRUE(pty.start({"pic", "big.txt"}, dir.path()));
+  EXPECT_EQ(101, pty.waitExit());
+  EXPECT_TRUE(pty.screen().contains("Embedding BIG.TXT in PIC.GIF ..."));
+  EXPECT_TRUE(pty.screen().contains("Runtime error 101: "));
+  EXPECT_EQ(1, pty.cursor().column);
+  expectGivenBack(pty);
+  EXPECT_EQ(picture(), dir.read("pic.gif"));
+}
+
 TEST_F(Terminal, OperationLineReplacesTheProgressLine) {
   PtySession pty;
   ASSERT_TRUE(pty.start({"pic", "/x2"}, dir.path()));

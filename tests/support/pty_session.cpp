@@ -50,6 +50,11 @@ void writeAll(int fd, std::string_view bytes) {
   setenv("TERM", "xterm", 1);
   const rlimit noCore{0, 0};  // SIGQUIT and crashes leave no core file behind
   setrlimit(RLIMIT_CORE, &noCore);
+  if (options.fileSizeLimit > 0) {
+    const auto limit = static_cast<rlim_t>(options.fileSizeLimit);
+    const rlimit fileSize{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+  }
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);

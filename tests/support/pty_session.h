@@ -21,6 +21,7 @@ struct PtyOptions {
   bool answerCursorQuery = true;  // false: a terminal that never answers
   std::string before;             // shown before the program starts (a shell's lines)
   std::string typedAhead;         // keys typed before the program starts
+  long long fileSizeLimit = 0;    // bytes a file may grow to (RLIMIT_FSIZE); 0: no limit
   std::string stdoutPath;         // where standard output goes; empty: the terminal
   std::string stderrPath;         // where standard error goes; empty: the terminal
 };
