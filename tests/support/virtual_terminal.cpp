@@ -7,6 +7,17 @@
 namespace gifscrib::test {
 namespace {
 
+std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace
+
+#if GIFSCRIB_HAVE_VTERM
+
+namespace {
+
 std::string utf8(std::uint32_t c) {
   std::string out;
   if (c < 0x80) {
@@ -27,14 +38,7 @@ std::string utf8(std::uint32_t c) {
   return out;
 }
 
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 }  // namespace
-
-#if GIFSCRIB_HAVE_VTERM
 
 struct VirtualTerminal::Emulator {
   VTerm* vt = nullptr;
