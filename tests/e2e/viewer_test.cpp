@@ -1,7 +1,6 @@
 // The comment viewer in a real pseudo-terminal: the all-comments view opened, paged and
 // searched, the screen given back with the completion line; wide terminals; comment
 // bytes that a terminal would act on shown as glyphs.
-#if __has_include("support/pty_session.h")
 #include <gtest/gtest.h>
 
 #include "support/gif_builder.h"
@@ -135,4 +134,3 @@ TEST_F(ViewerTerminal, CommentBytesThatATerminalActsOnAreShownAsGlyphs) {
 
 }  // namespace
 }  // namespace gifscrib::test
-#endif
