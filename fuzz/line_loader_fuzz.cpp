@@ -21,7 +21,7 @@ namespace {
 bool isLayoutByte(std::uint8_t b) { return b == 7 || b == 8 || b == 9 || b == 10 || b == 13 || b == ' '; }
 
 // The characters of lines first..last that are not blanks, in reading order.
-Bytes storedText(const Run& run, int first, int last) {
+FUZZ_CHECKER Bytes storedText(const Run& run, int first, int last) {
   Bytes text;
   for (int line = first; line <= last; ++line) {
     for (char c : storeLine(run, line).text()) {
@@ -31,7 +31,7 @@ Bytes storedText(const Run& run, int first, int last) {
   return text;
 }
 
-void checkLoad(FuzzRun& r, const Bytes& data, int startLine, int bellsBefore) {
+FUZZ_CHECKER void checkLoad(FuzzRun& r, const Bytes& data, int startLine, int bellsBefore) {
   const ViewerRecords& v = r.run.viewer;
   FUZZ_CHECK(v.viewerLineCount >= 0 && v.viewerLineCount <= viewerLineLimit);
 

@@ -32,7 +32,7 @@ Bytes fileFromInput(const std::uint8_t* data, std::size_t size) {
   return file;
 }
 
-std::vector<std::size_t> validCandidates(const Bytes& file) {
+FUZZ_CHECKER std::vector<std::size_t> validCandidates(const Bytes& file) {
   std::vector<std::size_t> found;
   if (file.size() < kFirstOffset + 2) return found;
   const std::uint8_t* begin = file.data();
@@ -48,7 +48,7 @@ std::vector<std::size_t> validCandidates(const Bytes& file) {
 
 // What follows the last comment: nullopt when the file ends abnormally there, otherwise
 // whether only 0x00s, the trailer and 0x00/0x1A filler follow.
-std::optional<bool> referenceTrail(const Bytes& file, std::size_t endOffset) {
+FUZZ_CHECKER std::optional<bool> referenceTrail(const Bytes& file, std::size_t endOffset) {
   std::size_t p = endOffset + 1;
   while (p < file.size() && file[p] == 0x00) ++p;
   if (p == file.size()) return std::nullopt;
@@ -60,7 +60,7 @@ std::optional<bool> referenceTrail(const Bytes& file, std::size_t endOffset) {
                      [](std::uint8_t b) { return b == 0x00 || b == 0x1A; });
 }
 
-void checkSpot(const Bytes& file, const CommentSpot& spot) {
+FUZZ_CHECKER void checkSpot(const Bytes& file, const CommentSpot& spot) {
   const ReferenceComment ref = referenceComment(file, static_cast<std::size_t>(spot.startOffset));
   FUZZ_CHECK(ref.ok);
   FUZZ_CHECK(spot.endOffset == ref.endOffset);

@@ -162,6 +162,39 @@ def main():
     ]
     write("command_line", {"line-%02d" % i: s.encode() for i, s in enumerate(lines)})
 
+    keys = {
+        "letters": b"aZ9 q\r\n\t\x7f\x08\x00\x1a",
+        "cursor-keys": b"\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1bOD\x1b[H\x1b[F\x1bOH",
+        "vt220-keys": b"\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~",
+        "modifiers": b"\x1b[1;2A\x1b[1;5D\x1b[6;2~\x1b[15;5~\x1bO2A",
+        "function-keys": b"\x1bOP\x1b[15~\x1b[24~\x1b[[A\x1b[[E",
+        "answers-and-mouse": b"\x1b[12;40R\x1b[<0;12;5M\x1b[?1;2c",
+        "alt-and-escapes": b"\x1bx\x1b\x1b\x1b\r\x1b[\x1b[1;",
+        "utf-8": "é╔☺€".encode() + b"\xc3(\x80\xe2\x95",
+        "long-sequence": b"\x1b[" + b"1;" * 20 + b"A",
+    }
+    write("key_decoder", {name: bytes([i * 41 % 256]) + data for i, (name, data) in enumerate(keys.items())})
+
+    def ops(*parts):
+        return b"".join(parts)
+
+    def text(t):
+        return bytes([0, len(t)]) + t
+
+    RENDER, LINE_END, CLEAR, ENTER, LEAVE, LEAVE_SHOWN = b"\x08", b"\x01", b"\x04", b"\x0a", b"\x0b", b"\x8b"
+    screens = {
+        "text-and-render": bytes([72, 23]) + ops(text(b"Hello, world"), RENDER, LINE_END, text(b"\x07\x1b[2J\x9b\x00"), RENDER),
+        "scroll": bytes([72, 2]) + ops(*[text(b"row %d" % i) + LINE_END for i in range(8)], RENDER),
+        "wrap-at-last-column": bytes([2, 3]) + ops(text(b"x" * 30), RENDER, text(b"y" * 20), RENDER),
+        "attributes": bytes([72, 23]) + ops(b"\x05\x1e", text(b"yellow on blue"), b"\x05\x8f", text(b"blink"), CLEAR, RENDER),
+        "cursor-shapes": bytes([72, 23]) + ops(b"\x06\x20\x0e", RENDER, b"\x06\x00\x0f", RENDER, b"\x06\x0d\x0e", RENDER),
+        "viewer-screen": bytes([72, 23]) + ops(text(b"before"), RENDER, ENTER, CLEAR, text(b"page"), b"\x06\x20\x00", RENDER,
+                                                 b"\x06\x0d\x0e", LEAVE_SHOWN, RENDER),
+        "video-memory": bytes([72, 23]) + ops(b"\x07\x00\x05\x41\x70", b"\x07\x00\x06\x00\x00", RENDER, b"\x02\x05\x03\x03", RENDER),
+        "leave-unshown": bytes([10, 4]) + ops(text(b"main"), ENTER, text(b"alt"), LEAVE, RENDER),
+    }
+    write("cell_renderer", screens)
+
 
 if __name__ == "__main__":
     sys.exit(main())

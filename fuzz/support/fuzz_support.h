@@ -37,6 +37,10 @@ Bytes readFile(const std::string& name);
 #define FUZZ_CHECK(condition) \
   ((condition) ? (void)0 : ::gifscrib::fuzz::invariantBroken(#condition, __FILE__, __LINE__))
 
+// Marks a function of a target's own checks: not instrumented for coverage, so that the
+// fuzzer is guided by the program's code alone.
+#define FUZZ_CHECKER __attribute__((no_sanitize("coverage")))
+
 // A run on a memory console with no keys queued (a key read gives Esc, no key waits).
 struct FuzzRun {
   explicit FuzzRun(std::vector<std::string> arguments = {}) : run(console, std::move(arguments)) {}
