@@ -85,6 +85,12 @@ void cleanTrailingBytes(Run& run) {
   if (!embedding) con.writeLine("Completed.");
 }
 
+std::int64_t trailingFillerStart(File& gif) {
+  const std::int64_t fileSize = gif.size();
+  if (fileSize == 0 || !isFiller(gif.readByteAt(fileSize - 1))) return fileSize;
+  return lastKeptByte(gif, fileSize).value_or(kSignatureSize - 1) + 1;
+}
+
 void stampVersion(Run& run) {
   const RunSettings& s = run.settings;
   if (!s.stamp87 && !s.stamp89) return;

@@ -14,6 +14,9 @@ void runCleanupAndStamp(Run& run);
 // from offset 6 on are all 0x00 or 0x1A has no trailer to keep: it is left unchanged and
 // the run ends with a problem line.
 void cleanTrailingBytes(Run& run);
+// The offset where the trailing run of 0x00 and 0x1A bytes begins (never below 6); the
+// file size when the file does not end in such a byte.
+std::int64_t trailingFillerStart(File& gif);
 // Writes '7' or '9' at offset 4 for /87 or /89, or notes that the file already has that
 // version.
 void stampVersion(Run& run);

@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::int64_t kSignatureSize = 6;
 constexpr std::size_t kPiece = 1 << 20;        // text read and comment written in pieces
-constexpr std::size_t kTailKept = 64 * 1024;   // end of the file kept to undo the cleanup
 constexpr std::uint8_t kFullSize = 255;
 
 // The comment's bytes in file order from its first offset. Those that fall behind the
@@ -192,14 +191,15 @@ void embedComment(Run& run) {
 
   SignalDeferral deferral;
   ChangeGuard guard(gif);
-  // The cleanup cuts the file before anything else changes; keeping the end of the file
-  // lets a failure later on put the removed bytes back as well.
+  // The cleanup cuts the file before anything else changes; keeping what it cuts lets a
+  // failure later on put those bytes back as well. A tail of filler too varied to keep
+  // compactly stays cut: the cleanup then counts as a change of its own.
   const std::int64_t sizeBefore = gif.size();
-  const std::int64_t tailStart = std::max(kSignatureSize, sizeBefore - static_cast<std::int64_t>(kTailKept));
-  guard.keep(tailStart, static_cast<std::size_t>(std::max<std::int64_t>(0, sizeBefore - tailStart)));
+  const std::int64_t fillerStart = trailingFillerStart(gif);
+  const bool tailKept = guard.keepRuns(fillerStart, sizeBefore - fillerStart);
   cleanTrailingBytes(run);
   const std::int64_t cleanedSize = gif.size();
-  if (cleanedSize == sizeBefore || cleanedSize < tailStart) guard.restart();
+  if (!tailKept) guard.restart();
 
   announce(run);
   const std::int64_t start = embeddingStart(cleanedSize, placementFor(s));

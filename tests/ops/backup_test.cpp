@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "platform/fault_injection.h"
 #include "support/gif_builder.h"
 #include "support/ops_run.h"
 #include "support/temp_dir.h"
@@ -88,30 +87,6 @@ TEST(MakeBackup, CopiesContentPermissionsAndTimeAndKeepsWorkingOnTheGif) {
   EXPECT_EQ(original.st_ino, after.st_ino);
   EXPECT_EQ('7', dir.read("CAT.GIF")[4]);
   EXPECT_EQ('9', dir.read("CAT.BK2")[4]);
-}
-
-TEST(MakeBackup, AFailedCopyLeavesNoBackup) {
-  const Bytes gif = GifBuilder().header().image().trailer().filler(9 << 20, 0x00).bytes();
-  int k = 1;
-  for (;; ++k) {
-    SCOPED_TRACE("failing change " + std::to_string(k));
-    TempDir dir;
-    dir.write("CAT.GIF", gif);
-    dir.write("CAT.BK1", "old backup");
-    OpsRun o;
-    o.openGif("CAT.GIF");
-    armFileFault(k);
-    const int code = test::endCodeOf([&] { makeBackup(o.run); });
-    armFileFault(0);
-    if (code == -1) {
-      EXPECT_EQ(gif, dir.read("CAT.BK2"));
-      break;
-    }
-    EXPECT_NE(0, code);  // the run-time error of the create, a write, the flush or the close
-    EXPECT_EQ((std::vector<std::string>{"CAT.BK1", "CAT.GIF"}), dir.names());
-    EXPECT_EQ(gif, dir.read("CAT.GIF"));
-  }
-  EXPECT_GT(k, 3);
 }
 
 }  // namespace

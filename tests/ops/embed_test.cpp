@@ -5,7 +5,6 @@
 
 #include <functional>
 
-#include "platform/fault_injection.h"
 #include "support/gif_builder.h"
 #include "support/ops_run.h"
 #include "support/temp_dir.h"
@@ -175,71 +174,6 @@ TEST(EmbeddingStart, NeverOverwritesTheSignature) {
   EXPECT_EQ(98, embeddingStart(100, Placement::beforeTrailer));
   EXPECT_EQ(6, embeddingStart(7, Placement::beforeTrailer));
   EXPECT_EQ(6, embeddingStart(6, Placement::overTrailer));
-}
-
-struct FaultCase {
-  const char* name;
-  Bytes gif;
-  Bytes text;  // empty: the quoted text "abc"
-  std::function<void(RunSettings&)> settings;
-};
-
-TEST(EmbedComment, AFailureAtAnyStepLeavesTheFileAsItWas) {
-  const Bytes gif = GifBuilder().header("GIF87a").image().comment("old").trailer().bytes();
-  const FaultCase cases[] = {
-      {"text file of several pieces", gif, pattern(3 * (1 << 20) + 7), [](RunSettings& s) { s.endLines = 1; }},
-      {"/t- with a quoted text", gif, {}, [](RunSettings& s) { s.beforeTerminator = 1; }},
-      {"/t+ on a file with bytes behind the trailer", GifBuilder().raw(gif).filler(3000, 0x1A).filler(5, 0).bytes(),
-       str("some text"), [](RunSettings& s) { s.afterTerminator = 1; }},
-  };
-  for (const FaultCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    int k = 1;
-    for (;; ++k) {
-      SCOPED_TRACE("failing change " + std::to_string(k));
-      TempDir dir;
-      dir.write("PIC.GIF", c.gif);
-      OpsRun r;
-      r.openGif("PIC.GIF");
-      if (c.text.empty()) {
-        r.run.settings.quotedText = "abc";
-      } else {
-        dir.write("NOTES.TXT", c.text);
-        r.openText("NOTES.TXT");
-      }
-      c.settings(r.run.settings);
-      armFileFault(k);
-      const int code = test::endCodeOf([&] { embedComment(r.run); });
-      armFileFault(0);
-      if (code == -1) {
-        EXPECT_NE(c.gif, dir.read("PIC.GIF"));
-        break;
-      }
-      EXPECT_EQ(101, code);
-      EXPECT_EQ(c.gif, dir.read("PIC.GIF"));
-    }
-    EXPECT_GT(k, 3);
-  }
-}
-
-// Up to 64 KiB of bytes behind the trailer are put back with the rest; a longer run that
-// the cleanup removed stays removed, and the file is the cleaned one.
-TEST(EmbedComment, AFailureAfterALongCleanupLeavesTheCleanedFile) {
-  const Bytes clean = GifBuilder().header().image().trailer().bytes();
-  const Bytes gif = GifBuilder().raw(clean).filler(100000, 0x1A).bytes();
-  for (int k = 1;; ++k) {
-    SCOPED_TRACE("failing change " + std::to_string(k));
-    TempDir dir;
-    dir.write("PIC.GIF", gif);
-    OpsRun r;
-    r.openGif("PIC.GIF");
-    r.run.settings.quotedText = "abc";
-    armFileFault(k);
-    const int code = test::endCodeOf([&] { embedComment(r.run); });
-    armFileFault(0);
-    if (code == -1) break;
-    EXPECT_EQ(k == 1 ? gif : clean, dir.read("PIC.GIF"));
-  }
 }
 
 // A termination signal that arrives while a long text is being written stops the

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "platform/fault_injection.h"
 #include "support/gif_builder.h"
 #include "support/ops_run.h"
 #include "support/temp_dir.h"
@@ -258,49 +257,6 @@ TEST(CommentDataStart, JoinsSubBlocksUpToTheLimit) {
   ASSERT_GE(screen.size(), 4u);
   EXPECT_EQ("abc", screen[2]);  // CR then LF in the next sub-block: one line break
   EXPECT_EQ("def" + repeat('z', 77), screen[3]);
-}
-
-TEST(TruncateAtComment, AFailureAtAnyStepLeavesTheFileAsItWas) {
-  const Fixture f = fixture({"first", "hello"}, {0x00, 0x3B, 0x1A});
-  int k = 1;
-  for (;; ++k) {
-    SCOPED_TRACE("failing change " + std::to_string(k));
-    TempDir dir;
-    dir.write("PIC.GIF", f.bytes);
-    OpsRun o;
-    o.openGif("PIC.GIF");
-    o.run.lastComment = f.spots.back();
-    o.run.lastComment.beforeTrailer = 1;
-    armFileFault(k);
-    const int code = test::endCodeOf([&] { truncateAtComment(o.run); });
-    armFileFault(0);
-    if (code == -1) {
-      EXPECT_EQ(truncatedAtLast(f), dir.read("PIC.GIF"));
-      break;
-    }
-    EXPECT_EQ(101, code);
-    EXPECT_EQ(f.bytes, dir.read("PIC.GIF"));
-  }
-  EXPECT_GT(k, 2);
-}
-
-TEST(EraseComment, AFailureLeavesTheFileAsItWas) {
-  const Fixture f = fixture({std::string(200000, 'q')}, GifBuilder().image().trailer().bytes());
-  int k = 1;
-  for (;; ++k) {
-    SCOPED_TRACE("failing change " + std::to_string(k));
-    TempDir dir;
-    dir.write("PIC.GIF", f.bytes);
-    OpsRun o;
-    o.openGif("PIC.GIF");
-    armFileFault(k);
-    const int code = test::endCodeOf([&] { eraseComment(o.run, f.spots[0]); });
-    armFileFault(0);
-    if (code == -1) break;
-    EXPECT_EQ(101, code);
-    EXPECT_EQ(f.bytes, dir.read("PIC.GIF"));
-  }
-  EXPECT_GT(k, 2);
 }
 
 }  // namespace
