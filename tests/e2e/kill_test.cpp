@@ -97,15 +97,6 @@ bool oldFileWithNewBytesBehind(const Bytes& file, const Bytes& before, const Byt
                     after.begin() + static_cast<long>(before.size()));
 }
 
-// A GIF with a colour table, so that strict readers accept it.
-GifBuilder tinyGif() {
-  GifBuilder g;
-  g.raw(std::string("GIF89a")).raw(Bytes{0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00});
-  g.raw(Bytes{0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF});
-  g.image();
-  return g;
-}
-
 std::string pattern(std::size_t n) {
   std::string text(n, ' ');
   for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + i % 26);
@@ -114,7 +105,7 @@ std::string pattern(std::size_t n) {
 
 TEST(KilledOutright, DuringTheEmbeddingOfALargeTextFile) {
   TempDir dir;
-  const Bytes before = tinyGif().comment("old").trailer().bytes();
+  const Bytes before = GifBuilder().paletteHeader().image().comment("old").trailer().bytes();
   const std::string text = pattern((8 << 20) + 100);
   dir.write("NOTES.TXT", text);
   const std::vector<std::string> args{"pic", "notes.txt"};
@@ -141,7 +132,8 @@ TEST(KilledOutright, DuringTheEmbeddingOfALargeTextFile) {
 
 TEST(KilledOutright, DuringATruncatingRemoval) {
   TempDir dir;
-  GifBuilder g = tinyGif();
+  GifBuilder g;
+  g.paletteHeader().image();
   g.comment("first");
   const Bytes kept = g.bytes();
   g.comment(pattern(256 << 10)).trailer().filler(4 << 20, 0x1A);
