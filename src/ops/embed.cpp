@@ -6,6 +6,8 @@
 
 #include "ops/change_guard.h"
 #include "ops/cleanup.h"
+#include "ops/gif_blocks.h"
+#include "driver/ends.h"
 #include "platform/signals.h"
 #include "run_end.h"
 
@@ -187,6 +189,13 @@ std::vector<std::uint8_t> finalSubBlocks(std::span<const std::uint8_t> data) {
 void embedComment(Run& run) {
   const RunSettings& s = run.settings;
   File& gif = *run.gifFile;
+  // /t- takes the byte before the trailer. In a GIF whose blocks run right up to the
+  // trailer that byte ends the last block, and overwriting it would damage the image; only
+  // a spare byte there (a stray 0x00) may be taken.
+  if (placementFor(s) == Placement::beforeTrailer &&
+      !byteBeforeTrailerIsFree(gif, trailingFillerStart(gif))) {
+    reportProblem(run, "PROBLEM: With  /t-  the comment would overwrite the end of the last GIF block.");
+  }
   run.console.lineEnd();
 
   SignalDeferral deferral;

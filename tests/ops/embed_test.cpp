@@ -62,8 +62,6 @@ std::vector<EmbedCase> embedCases() {
       {"quoted text over the trailer", "abc", {}, none, 1, cat({{0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
       {"/t+ keeps a 0x00 where the trailer stood", "abc", {}, [](RunSettings& s) { s.afterTerminator = 1; }, 1,
        cat({{0x00, 0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
-      {"/t- overwrites the byte before the trailer", "abc", {}, [](RunSettings& s) { s.beforeTerminator = 1; }, 2,
-       cat({{0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
       {"/s2 /e1 around a quoted text", "abc", {},
        [](RunSettings& s) { s.startLines = 2; s.endLines = 1; }, 1,
        cat({{0x21, 0xFE, 0x09}, crlf(2), str("abc"), crlf(1), {0x00, 0x3B}})},
@@ -117,6 +115,43 @@ TEST(EmbedComment, WritesTheBytesOfEachLayout) {
     Bytes expected = cat({slice(base, 0, base.size() - c.replaced), c.end});
     expected[4] = '9';
     EXPECT_EQ(expected, dir.read("PIC.GIF"));
+  }
+}
+
+// /t- takes the byte before the trailer only where no block needs it: a stray 0x00 behind
+// the last block. Where that byte ends the last block, nothing changes.
+TEST(EmbedComment, BeforeTheTrailerOnlyOverASpareByte) {
+  const Bytes blocks = GifBuilder().header("GIF87a").image().comment("old").bytes();
+  struct Case {
+    const char* name;
+    Bytes gif;
+    Bytes result;  // empty: refused
+  };
+  const Case cases[] = {
+      {"a stray 0x00 before the trailer", cat({blocks, {0x00, 0x3B}}),
+       cat({{'G', 'I', 'F', '8', '9', 'a'}, slice(blocks, 6, blocks.size()), {0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
+      {"a stray 0x00 and trailing filler", cat({blocks, {0x00, 0x3B, 0x1A, 0x00}}),
+       cat({{'G', 'I', 'F', '8', '9', 'a'}, slice(blocks, 6, blocks.size()), {0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
+      {"the last block's terminator before the trailer", cat({blocks, {0x3B}}), {}},
+      {"the same behind trailing filler", cat({blocks, {0x3B, 0x1A}}), {}},
+      {"a bare logical screen", slice(GifBuilder().header().trailer().bytes(), 0, 14), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("PIC.GIF", c.gif);
+    OpsRun r;
+    r.openGif("PIC.GIF");
+    r.run.settings.quotedText = "abc";
+    r.run.settings.beforeTerminator = 1;
+    EXPECT_EQ(c.result.empty() ? 0 : -1, test::endCodeOf([&] { embedComment(r.run); }));
+    if (c.result.empty()) {
+      EXPECT_EQ((std::vector<std::string>{"", "PROBLEM: With  /t-  the comment would overwrite the end of the last GIF block."}),
+                r.lines());
+      EXPECT_EQ(c.gif, dir.read("PIC.GIF"));
+    } else {
+      EXPECT_EQ(c.result, dir.read("PIC.GIF"));
+    }
   }
 }
 

@@ -108,6 +108,7 @@ std::string describe(const Files& files) {
 
 std::vector<FaultCase> faultCases() {
   const Bytes gif87 = GifBuilder().header("GIF87a").image().comment("old").trailer().bytes();
+  const Bytes spareZero87 = GifBuilder().header("GIF87a").image().comment("old").raw(Bytes{0x00}).trailer().bytes();
   const std::string big = pattern(3 * (1 << 20) + 7);  // several pieces of the writer
   const std::string short250 = pattern(250);
   const Bytes tailShort = GifBuilder().raw(gif87).filler(3000, 0x1A).filler(5, 0x00).bytes();
@@ -148,8 +149,8 @@ std::vector<FaultCase> faultCases() {
       {"/t+ on a file with 120,000 bytes behind the trailer", {"pic", "\"x\"", "/t+"}, {},
        {{"PIC.GIF", tailLong}},
        {{"Completed.", {{"PIC.GIF", join(join(cutBack(gif87, 1), {0x00}), commentThenTrailer({"x"}))}}}}},
-      {"/t- with a quoted text", {"pic", "/t-", "\"abc\""}, {}, {{"PIC.GIF", gif87}},
-       {{"Completed.", {{"PIC.GIF", join(cutBack(gif87, 2), commentThenTrailer({"abc"}))}}}}},
+      {"/t- with a quoted text", {"pic", "/t-", "\"abc\""}, {}, {{"PIC.GIF", spareZero87}},
+       {{"Completed.", {{"PIC.GIF", join(cutBack(spareZero87, 2), commentThenTrailer({"abc"}))}}}}},
       {"/s9 /e9 with a final sub-block of more than 255 bytes", {"pic", "notes.txt", "/s9", "/e9"}, {},
        {{"PIC.GIF", gif87}, {"NOTES.TXT", str(short250)}},
        {{"Completed.", {{"PIC.GIF", join(cutBack(gif87, 1), GifBuilder().comment(crlf9 + short250 + crlf9).trailer().bytes())},
