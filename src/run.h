@@ -9,6 +9,7 @@
 #include "platform/file.h"
 #include "run_settings.h"
 #include "screen/console.h"
+#include "viewer/viewer_records.h"
 
 namespace gifscrib {
 
@@ -22,6 +23,9 @@ struct Run {
   const std::string& arg(int position) const { return args[position - 1]; }  // 1-based
 
   RunSettings settings;
+  std::string programName;  // shown in the usage screen
+  // The directory to scan as the host names it (empty = current); scanDir is its DOS form.
+  std::string scanHostDir;
   std::optional<File> gifFile;
   std::optional<File> textFile;
 
@@ -30,6 +34,7 @@ struct Run {
   int searchCursorX = 1;  // where a search's progress line is drawn
   int searchCursorY = 1;
   bool removalAborted = false;
+  ViewerRecords viewer;  // the line store and the viewer's program-wide state
 };
 
 }  // namespace gifscrib

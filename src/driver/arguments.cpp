@@ -1,10 +1,138 @@
 #include "driver/arguments.h"
 
-namespace gifscrib {
+#include <array>
+#include <cstdint>
 
-void collectQuotedText(Run&) {}
-std::string normaliseGifName(std::string_view candidate) { return std::string(candidate); }
-void findGifFile(Run&) {}
-void findTextFile(Run&) {}
+#include "driver/ends.h"
+#include "platform/dos_path.h"
+
+namespace gifscrib {
+namespace {
+
+constexpr std::size_t kNameLimit = 79;
+constexpr std::size_t kQuotedTextLimit = 129;
+
+std::string cut(std::string_view text, std::size_t limit) {
+  return std::string(text.substr(0, limit));
+}
+
+// A file or text candidate: neither a switch, nor quoted text, nor inside the quotes.
+bool isFileCandidate(const Run& run, int position) {
+  const std::string& a = run.arg(position);
+  if (a.front() == '/' || a.front() == '"') return false;
+  const RunSettings& s = run.settings;
+  return !(s.quoteFirstArg != 0 && position >= s.quoteFirstArg && position <= s.quoteLastArg);
+}
+
+bool hasGifSignature(File& file) {
+  std::array<std::uint8_t, 6> head{};
+  if (file.readAt(0, head) != head.size()) return false;
+  const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
+  return text == "GIF87a" || text == "GIF89a";
+}
+
+// Opens a candidate, tests its signature and closes it again. A candidate that cannot be
+// opened for reading and writing is not a GIF file.
+bool namesGifFile(const std::string& name) {
+  std::optional<File> file = File::openReadWrite(name);
+  if (!file) return false;
+  const bool gif = hasGifSignature(*file);
+  file->close();
+  return gif;
+}
+
+[[noreturn]] void endWithProblem(Run& run, std::string_view line) {
+  run.console.lineEnd();
+  run.console.writeLine(line);
+  endRun(run);
+}
+
+}  // namespace
+
+void collectQuotedText(Run& run) {
+  RunSettings& s = run.settings;
+  s.quoteFirstArg = 0;
+  s.quoteLastArg = 0;
+  for (int i = 1; i <= run.argCount(); ++i) {
+    const std::string& a = run.arg(i);
+    if (a.back() == '"') s.quoteLastArg = i;
+    if (a.front() == '"' && s.quoteFirstArg == 0) s.quoteFirstArg = i;
+  }
+  if ((s.quoteFirstArg == 0) != (s.quoteLastArg == 0) ||
+      (s.quoteFirstArg != 0 && s.quoteFirstArg == s.quoteLastArg &&
+       run.arg(s.quoteFirstArg) == "\"")) {
+    reportProblem(run, "PROBLEM: One set of quotes is missing from [\"text\"]");
+  }
+  if (s.quoteFirstArg == 0) return;
+
+  // Each word followed by one blank, then the opening quote and the closing quote with
+  // its blank taken off again; a text cut at its limit loses its last two characters.
+  std::string joined;
+  for (int i = s.quoteFirstArg; i <= s.quoteLastArg; ++i) {
+    joined = cut(joined + run.arg(i) + ' ', kQuotedTextLimit);
+  }
+  s.quotedText = joined.size() > 3 ? joined.substr(1, joined.size() - 3) : std::string();
+  if (s.quotedText.empty()) {
+    endWithProblem(run, "PROBLEM: The null string  \"\"  is not acceptable as [\"text\"]");
+  }
+}
+
+bool nameHasExtension(std::string_view name) {
+  if (name.find('.') == std::string_view::npos) return false;
+  if (name.size() < 2) return true;
+  // The last component follows the last "\" before the final character.
+  const std::size_t slash = name.substr(0, name.size() - 1).rfind('\\');
+  if (slash == std::string_view::npos) return true;
+  return name.substr(slash + 1).find('.') != std::string_view::npos;
+}
+
+std::string normaliseGifName(std::string_view candidate) {
+  std::string name = upperDos(candidate);
+  if (name.size() >= 2 && name[1] == ':' && (name.size() < 3 || name[2] != '\\')) {
+    name.insert(2, 1, '\\');
+  }
+  if (!nameHasExtension(name)) name += ".GIF";
+  return name;
+}
+
+void findGifFile(Run& run) {
+  RunSettings& s = run.settings;
+  for (int i = 1; i <= run.argCount(); ++i) {
+    if (!isFileCandidate(run, i)) continue;
+    const std::string name = normaliseGifName(cut(run.arg(i), kNameLimit));
+    if (!namesGifFile(name)) continue;  // missing, not openable, or perhaps the text file
+    if (!s.gifName.empty()) endWithProblem(run, "PROBLEM: Only one GIF file can been specified.");
+    s.gifName = name;
+  }
+  if (s.gifName.empty()) endWithProblem(run, "PROBLEM: No valid GIF file has been specified.");
+  run.gifFile = File::openReadWriteOrEnd(s.gifName);
+}
+
+bool tryTextFile(Run& run, const std::string& name) {
+  std::optional<File> file = File::openReadWrite(name);
+  if (!file) return false;
+  if (!run.settings.textFileName.empty()) {
+    reportProblem(run, "PROBLEM: Only one text file can be specified.");
+  }
+  run.settings.textFileName = name;
+  run.textFile = std::move(file);
+  return true;
+}
+
+void findTextFile(Run& run) {
+  if (run.argCount() == 1) return;
+  for (int i = 1; i <= run.argCount(); ++i) {
+    if (!isFileCandidate(run, i)) continue;
+    const std::string name = upperDos(cut(run.arg(i), kNameLimit));
+    if (normaliseGifName(name) == run.settings.gifName) continue;
+    if (nameHasExtension(name)) {
+      if (!tryTextFile(run, name)) {
+        reportProblem(run, "PROBLEM: File  " + name + "  could not be opened.");
+      }
+    } else if (!tryTextFile(run, name + ".") && !tryTextFile(run, name + ".TXT")) {
+      reportProblem(run, "PROBLEM: File with name  " + name + "  could not be opened.");
+    }
+  }
+}
 
 }  // namespace gifscrib

@@ -9,6 +9,7 @@
 #include "ops/backup.h"
 #include "ops/cleanup.h"
 #include "ops/embed.h"
+#include "platform/process.h"
 #include "run_end.h"
 #include "screen/credits.h"
 
@@ -56,11 +57,15 @@ int runGifscrib(Console& console, const std::vector<std::string>& hostArgs) {
 void runMainSequence(Run& run) {
   RunSettings& s = run.settings;
   if (run.argCount() == 0) {
+    run.programName = deriveProgramName(programPath());
     showUsage(run);
   }
   if (run.argCount() == 1) {
     if (run.arg(1) == "*mzk*") showHiddenCredit(run);
-    if (run.arg(1) == "?" || run.arg(1) == "/?") showUsage(run);
+    if (run.arg(1) == "?" || run.arg(1) == "/?") {
+      run.programName = deriveProgramName(programPath());
+      showUsage(run);
+    }
   }
   detectScanMode(run);
   if (s.scanAll) runAllCommentsOperations(run);  // the scan ends the run

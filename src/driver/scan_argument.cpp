@@ -1,7 +1,63 @@
 #include "driver/scan_argument.h"
 
-namespace gifscrib {
+#include <string>
 
-void detectScanMode(Run&) {}
+#include "driver/ends.h"
+#include "platform/directory.h"
+#include "platform/dos_path.h"
+
+namespace gifscrib {
+namespace {
+
+constexpr std::size_t kDirectoryLimit = 66;
+
+[[noreturn]] void reportScanMisuse(Run& run) {
+  reportProblem(run, "PROBLEM:  /a  may only be used by itself or with a directory name.");
+}
+
+// The typed directory in the form that is made current: no trailing "\" but on a root
+// ("\" or "C:\"), and "C:GIFS" taken from the root as "C:\GIFS".
+std::string normaliseScanDirectory(std::string_view typed) {
+  std::string dir = upperDos(typed);
+  const bool driveRoot = dir.size() == 3 && dir[1] == ':';
+  if (dir.size() > 1 && dir.back() == '\\' && !driveRoot) dir.pop_back();
+  if (dir.size() > 2 && dir[1] == ':' && dir[2] != '\\') dir.insert(2, 1, '\\');
+  return dir;
+}
+
+}  // namespace
+
+void detectScanMode(Run& run) {
+  for (int i = 1; i <= run.argCount(); ++i) {
+    const std::string argument = upperDos(run.arg(i));
+    if (argument.find("/A") == std::string::npos) continue;
+    if (run.argCount() == 1) {
+      if (argument != "/A") reportScanMisuse(run);
+      run.settings.scanAll = 1;
+    } else if (run.argCount() == 2) {
+      takeScanDirectory(run, i);
+    } else {
+      reportScanMisuse(run);
+    }
+  }
+}
+
+void takeScanDirectory(Run& run, int position) {
+  if (upperDos(run.arg(position)) != "/A") reportScanMisuse(run);
+  SavedDirectory saved;
+  const std::string typed = run.arg(position == 1 ? 2 : 1).substr(0, kDirectoryLimit);
+  if (typed.find_first_of("/\"") != std::string::npos) reportScanMisuse(run);
+  const std::string dir = normaliseScanDirectory(typed);
+  if (!changeDosDirectory(dir)) {
+    saved.restore();
+    reportProblem(run, "PROBLEM: Directory  " + dir + "  could not be accessed.");
+  }
+  RunSettings& s = run.settings;
+  s.scanAll = 1;
+  s.scanDir = currentDosDirectory();
+  if (s.scanDir.back() != '\\') s.scanDir += '\\';
+  run.scanHostDir = currentHostDirectory();
+  saved.restore();
+}
 
 }  // namespace gifscrib

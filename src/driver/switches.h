@@ -1,12 +1,28 @@
-// The switch parser, its conflict rules, and the shared comment-number problem.
+// The switch parser, its conflict rules, and the comment-number problem that the
+// numbered view, extraction and removal share.
 #pragma once
+#include <string_view>
+
 #include "run.h"
 
 namespace gifscrib {
 
+// Sets every switch field of the settings from the arguments outside the quoted text,
+// then applies the conflict rules. Returns only when the command line is acceptable;
+// otherwise ends the run with its problem.
 void parseSwitches(Run& run);
-// The problem for a requested comment number above K, the number of comments found;
-// placed over the search's progress line or after an empty line. Ends the run.
+
+// Applies the switches of one upper-cased argument ("/B/C/V2" is three). An argument
+// that does not begin with "/" and holds none is left alone; a malformed one ends the
+// run with the invalid-switch problem.
+void parseSwitchArgument(Run& run, std::string_view argument);
+
+// Ends the run with the problem of the first conflict rule that the settings break.
+void checkConflicts(Run& run);
+
+// The problem for a requested comment number above K, the number of comments found:
+// over the search's progress line when the failing request is the first that was
+// requested, after an empty line otherwise. Ends the run.
 [[noreturn]] void reportNumberTooHigh(Run& run, int commentsFound);
 
 }  // namespace gifscrib

@@ -1,10 +1,88 @@
 #include "driver/usage.h"
 
 #include "driver/ends.h"
+#include "screen/credits.h"
 
 namespace gifscrib {
+namespace {
 
-std::string deriveProgramName(std::string_view path) { return std::string(path); }
-void showUsage(Run& run) { endRun(run); }
+constexpr int kBoxInside = 77;  // the box is 79 columns: two borders and this
+
+// Code page 437 box-drawing characters.
+constexpr char kDoubleVertical = '\xBA';
+
+std::string border(char left, char fill, char right) {
+  return left + std::string(kBoxInside, fill) + right;
+}
+
+std::string textRow(std::string_view inside) {
+  std::string row(1, kDoubleVertical);
+  row += inside;
+  row.resize(1 + kBoxInside, ' ');
+  return row + kDoubleVertical;
+}
+
+const std::string_view kSwitchRows[] = {
+    "  /a     scan All GIF files in current or specified directory for comments",
+    "  /b     make a Backup of the specified GIF file (NB! default is NO backup)",
+    "  /c     Cleanup GIF by removing 00h & EOF bytes beyond the GIF terminator",
+    "  /e-    prevent CR-LFs/EOF-markers at specified text's End from embedding",
+    "  /e[n]  add n (1..9) CR-LFs after the specified text (ie. at End)",
+    "  /m     Mark comment position in bytes when viewing",
+    "  /s[n]  add n (1..9) CR-LFs before the specified text (ie. at Start)",
+    "  /r[n]  Remove last comment or nth (n = 1..9) comment - option to abort",
+    "  /rx    Remove last comment - without (eX) prompting",
+    "  /t\xF1    embed comment one byte after (+) or before (-) the GIF Terminator",
+    "  /v[n]  View last comment or nth (n = 1..9) comment",
+    "  /va    View All comments",
+    "  /x[n]  eXtract last comment or nth (n = 1..9) comment to a text file",
+    "  /87    set GIF type to GIF87a",
+    "  /89    set GIF type to GIF89a",
+};
+
+}  // namespace
+
+std::string deriveProgramName(std::string_view path) {
+  std::string_view file = path;
+  if (const std::size_t slash = file.rfind('/'); slash != std::string_view::npos) {
+    file.remove_prefix(slash + 1);
+  }
+  if (const std::size_t dot = file.rfind('.'); dot != std::string_view::npos && dot > 0) {
+    file = file.substr(0, dot);
+  }
+  std::string name(file.substr(0, 8));
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return name;
+}
+
+void showUsage(Run& run) {
+  Console& con = run.console;
+  const std::string_view name = std::string_view(run.programName).substr(0, 8);
+  con.lineEnd();
+  con.writeLine(border('\xC9', '\xCD', '\xBB'));
+  std::string title = "\xBA  The GIF SCRIBULAR v1.33";
+  title.resize(59, ' ');  // the credit fills the 17 columns after it
+  con.write(title);
+  writeTitleCredit(run);
+  con.write("  ");
+  con.writeChar(kDoubleVertical);
+  con.lineEnd();
+  con.writeLine(border('\xCC', '\xCD', '\xB9'));
+  con.writeLine(textRow("  Purpose:  Embeds, views, extracts, removes textual comments in GIF files."));
+  con.writeLine(border('\xC7', '\xC4', '\xB6'));
+  con.write("\xBA  USAGE:  ");
+  con.write(name);
+  con.write(" [GIF name] [text name/filename] OR [\"text\"] [switches]    ");
+  con.write(std::string(8 - name.size(), ' '));
+  con.writeChar(kDoubleVertical);
+  con.lineEnd();
+  con.writeLine(border('\xC7', '\xC4', '\xB6'));
+  con.writeLine(textRow("  Switches:"));
+  for (std::string_view row : kSwitchRows) con.writeLine(textRow(row));
+  con.write(border('\xC8', '\xCD', '\xBC'));
+  endRun(run);
+}
 
 }  // namespace gifscrib

@@ -1,10 +1,118 @@
 #include "locate/all_comments.h"
 
-namespace gifscrib {
+#include <optional>
 
-void findAllComments(Run& run) { run.commentTable = {}; }
-void reportNoComments(Run&) {}
-void reportCommentCount(Run&) {}
-std::string gifBaseName(std::string_view gifName) { return std::string(gifName); }
+#include "locate/chunk_reader.h"
+#include "locate/pair_scan.h"
+#include "locate/search_screen.h"
+#include "locate/validate.h"
+
+namespace gifscrib {
+namespace {
+
+constexpr std::int64_t kFirstSearchOffset = 6;  // bytes 0..5 are the signature
+constexpr std::uint8_t kTableFull = 10;          // the tenth comment stands for "more than nine"
+
+// The pair that straddles the end of the chunk ending at end: 0x21 as its last byte,
+// 0xFE as the first byte of the chunk above.
+bool checkSeam(File& gif, std::span<const std::uint8_t> chunk, std::int64_t end,
+               std::int64_t fileSize) {
+  return chunk.back() == 0x21 && end + 1 < fileSize && gif.readByteAt(end + 1) == 0xFE;
+}
+
+void appendIfValid(Run& run, std::int64_t fileSize, std::int64_t candidate) {
+  const std::optional<ValidComment> valid = validateComment(*run.gifFile, fileSize, candidate);
+  if (!valid) return;
+  CommentTable& table = run.commentTable;
+  ++table.commentsFound;
+  CommentSpot& spot = table.spots[table.commentsFound];
+  spot = {};
+  spot.startOffset = candidate;
+  spot.endOffset = valid->endOffset;
+  spot.blank = valid->blank;
+}
+
+// Moves the cursor from the row below a search's progress line onto its header line and
+// clears that line.
+void returnToHeaderLine(Console& con) {
+  con.setCursor(con.cursorColumn(), con.cursorRow() - 2);
+  con.clearToEndOfRow();
+}
+
+}  // namespace
+
+void findAllComments(Run& run) {
+  writeSearchHeader(run, "all comments");
+  run.commentTable = {};
+  scanForward(run);
+}
+
+void scanForward(Run& run) {
+  File& gif = *run.gifFile;
+  const std::int64_t fileSize = gif.size();
+  if (fileSize - 1 < kFirstSearchOffset) return;
+  CommentTable& table = run.commentTable;
+  ChunkReader reader(gif, fileSize, ReadDirection::forward);
+  std::int64_t start = kFirstSearchOffset;
+  while (true) {
+    std::int64_t end = start + (kChunkSize - 1);
+    const bool lastChunk = end >= fileSize - 1;
+    if (lastChunk) end = fileSize - 1;
+    showProgress(run, start, end, fileSize);
+    const std::span<const std::uint8_t> chunk = reader.bytes(start, end);
+    // The bytes of a valid comment are not skipped: a pair inside its text is tried too.
+    for (std::size_t i = nextPair(chunk, 0); i != kNoPair && table.commentsFound < kTableFull;
+         i = nextPair(chunk, i + 2)) {
+      appendIfValid(run, fileSize, start + static_cast<std::int64_t>(i));
+    }
+    if (!lastChunk && table.commentsFound < kTableFull && checkSeam(gif, chunk, end, fileSize)) {
+      appendIfValid(run, fileSize, end);
+    }
+    start = end + 1;
+    if (lastChunk || table.commentsFound == kTableFull || run.console.keyWaiting()) break;
+  }
+  endSearch(run);
+}
+
+void reportNoComments(Run& run) {
+  Console& con = run.console;
+  returnToHeaderLine(con);
+  con.write(run.settings.gifName);
+  con.writeLine(" does not contain any comments.");
+  con.clearToEndOfRow();
+}
+
+void reportCommentCount(Run& run) {
+  Console& con = run.console;
+  const int found = run.commentTable.commentsFound;
+  const bool scanMode = run.settings.scanAll != 0;
+  returnToHeaderLine(con);
+  con.write(run.settings.gifName);
+  if (scanMode) {
+    const std::size_t baseLength = gifBaseName(run.settings.gifName).size();
+    if (baseLength < 8) con.write(std::string(8 - baseLength, ' '));
+  }
+  con.write(" contains");
+  if (found == 1) {
+    con.write(scanMode ? " 1 comment only." : " one comment only.");
+  } else if (found == 0) {
+    con.write(" no comments.");
+  } else if (found >= kTableFull) {
+    con.write(" more than nine comments.");
+  } else {
+    con.write(" " + std::to_string(found) + " comments.");
+  }
+  if (!scanMode) {
+    con.lineEnd();
+    con.clearToEndOfRow();
+  }
+}
+
+std::string gifBaseName(std::string_view gifName) {
+  const std::size_t slash = gifName.rfind('\\');
+  std::string_view part = slash == std::string_view::npos ? gifName : gifName.substr(slash + 1);
+  part = part.substr(0, part.size() >= 4 ? part.size() - 4 : 0);
+  return std::string(part.substr(0, 8));
+}
 
 }  // namespace gifscrib

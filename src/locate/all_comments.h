@@ -10,6 +10,10 @@ namespace gifscrib {
 // Fills run.commentTable (up to ten comments), writing the search's header and progress
 // line; ends the run on an abort key.
 void findAllComments(Run& run);
+// Searches the GIF file from offset 6 up in chunks, showing the progress, and appends
+// every valid comment to run.commentTable in file order, stopping at the tenth. Ends the
+// run when a key is waiting after the search.
+void scanForward(Run& run);
 // "<name> does not contain any comments." over the search's header line.
 void reportNoComments(Run& run);
 // "<name> contains ..." over the search's header line; in scan mode the name is padded

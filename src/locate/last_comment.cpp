@@ -1,7 +1,126 @@
 #include "locate/last_comment.h"
 
-namespace gifscrib {
+#include <array>
+#include <optional>
 
-void findLastComment(Run& run) { run.lastComment = {}; }
+#include "driver/ends.h"
+#include "locate/chunk_reader.h"
+#include "locate/pair_scan.h"
+#include "locate/search_screen.h"
+#include "locate/validate.h"
+
+namespace gifscrib {
+namespace {
+
+constexpr std::int64_t kFirstSearchOffset = 6;  // bytes 0..5 are the signature
+constexpr std::size_t kTrailBlock = 1024;
+
+// The pair that straddles the chunk starting at start: 0x21 as the last byte of the
+// chunk below, 0xFE as this chunk's first byte.
+bool checkSeam(File& gif, std::span<const std::uint8_t> chunk, std::int64_t start) {
+  return chunk[0] == 0xFE && gif.readByteAt(start - 1) == 0x21;
+}
+
+bool acceptCandidate(Run& run, std::int64_t fileSize, std::int64_t candidate) {
+  const std::optional<ValidComment> valid = validateComment(*run.gifFile, fileSize, candidate);
+  if (!valid) return false;
+  run.lastComment.blank = valid->blank;
+  run.lastComment.endOffset = valid->endOffset;
+  return true;
+}
+
+// The offset of the first byte at or after from whose value keep() rejects; nullopt when
+// every byte up to the end of the file is kept.
+template <typename Keep>
+std::optional<std::int64_t> firstByteNot(File& gif, std::int64_t from, std::int64_t fileSize,
+                                         Keep keep) {
+  std::array<std::uint8_t, kTrailBlock> block;
+  for (std::int64_t at = from; at < fileSize; at += kTrailBlock) {
+    const std::size_t n = gif.readAt(at, block);
+    for (std::size_t k = 0; k < n; ++k) {
+      if (!keep(block[k])) return at + static_cast<std::int64_t>(k);
+    }
+    if (n < block.size()) break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void findLastComment(Run& run) {
+  writeSearchHeader(run, "last comment");
+  run.lastComment = {};
+  const std::int64_t found = scanBackward(run);
+  if (found > 0) {
+    run.lastComment.startOffset = found;
+    checkTrail(run);
+    return;
+  }
+  Console& con = run.console;
+  con.setCursor(con.cursorColumn(), con.cursorRow() - 2);
+  con.clearToEndOfRow();
+  con.write(run.settings.gifName);
+  con.writeLine(" does not contain any comments.");
+  con.clearToEndOfRow();
+}
+
+std::int64_t scanBackward(Run& run) {
+  File& gif = *run.gifFile;
+  const std::int64_t fileSize = gif.size();
+  if (fileSize - 1 < kFirstSearchOffset) return 0;
+  ChunkReader reader(gif, fileSize, ReadDirection::backward);
+  std::int64_t end = fileSize - 1;
+  std::int64_t found = 0;
+  while (found == 0) {
+    std::int64_t start = end - (kChunkSize - 1);
+    const bool lastChunk = start <= kFirstSearchOffset;
+    if (lastChunk) start = kFirstSearchOffset;
+    showProgress(run, start, end, fileSize);
+    const std::span<const std::uint8_t> chunk = reader.bytes(start, end);
+    // Every pair of the chunk from the top down, so that a pair inside image data above
+    // the last comment does not hide it; the seam pair lies below all of them.
+    for (std::size_t i = previousPair(chunk, chunk.size()); i != kNoPair;
+         i = previousPair(chunk, i)) {
+      const std::int64_t candidate = start + static_cast<std::int64_t>(i);
+      if (acceptCandidate(run, fileSize, candidate)) {
+        found = candidate;
+        break;
+      }
+    }
+    if (found == 0 && !lastChunk && checkSeam(gif, chunk, start) &&
+        acceptCandidate(run, fileSize, start - 1)) {
+      found = start - 1;
+    }
+    end = start - 1;
+    if (lastChunk || run.console.keyWaiting()) break;
+  }
+  endSearch(run);
+  return found;
+}
+
+void checkTrail(Run& run) {
+  File& gif = *run.gifFile;
+  const std::int64_t fileSize = gif.size();
+  const std::optional<std::int64_t> p = firstByteNot(
+      gif, run.lastComment.endOffset + 1, fileSize, [](std::uint8_t b) { return b == 0x00; });
+  if (!p) reportAbnormalEnd(run);
+  const bool atEnd = *p == fileSize - 1;
+  if (gif.readByteAt(*p) == 0x3B) {
+    const bool onlyFiller =
+        atEnd || !firstByteNot(gif, *p + 1, fileSize,
+                               [](std::uint8_t b) { return b == 0x00 || b == 0x1A; });
+    run.lastComment.beforeTrailer = onlyFiller ? 1 : 0;
+  } else {
+    // A single stray byte after the comment's padding cannot be another block.
+    if (atEnd) reportAbnormalEnd(run);
+    run.lastComment.beforeTrailer = 0;
+  }
+}
+
+void reportAbnormalEnd(Run& run) {
+  clearPreviousRow(run);
+  run.console.writeLine("PROBLEM: The specified GIF file terminates abnormally.");
+  finish(run);
+}
 
 }  // namespace gifscrib

@@ -1,7 +1,76 @@
 #include "ops/backup.h"
 
-namespace gifscrib {
+#include <algorithm>
 
-void makeBackup(Run&) {}
+#include "driver/ends.h"
+#include "ops/change_guard.h"
+#include "platform/directory.h"
+#include "platform/file_copy.h"
+#include "platform/signals.h"
+#include "run_end.h"
+
+namespace gifscrib {
+namespace {
+
+constexpr std::int64_t kCopyPiece = 8 << 20;
+
+// Removes a backup that was not finished, unless it is kept.
+class PartialCopy {
+ public:
+  explicit PartialCopy(std::string hostPath) : hostPath_(std::move(hostPath)) {}
+  ~PartialCopy() {
+    if (!kept_) removeHostFile(hostPath_);
+  }
+  PartialCopy(const PartialCopy&) = delete;
+  PartialCopy& operator=(const PartialCopy&) = delete;
+  void keep() { kept_ = true; }
+
+ private:
+  std::string hostPath_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
+std::string backupName(std::string_view gifName, int number) {
+  const std::size_t dot = gifName.rfind('.');
+  std::string base(dot == std::string_view::npos ? gifName : gifName.substr(0, dot));
+  return base + ".BK" + std::to_string(number);
+}
+
+std::string chooseBackupName(Run& run) {
+  for (int i = 1; i <= 9; ++i) {
+    const std::string candidate = backupName(run.settings.gifName, i);
+    const std::optional<bool> exists = dosNameExists(candidate);
+    if (exists && !*exists) return candidate;
+    if (!exists && i == 9) return candidate;
+  }
+  reportProblem(run, "PROBLEM: To continue, you must delete at least one existing backup file.");
+}
+
+void makeBackup(Run& run) {
+  const std::string name = chooseBackupName(run);
+  run.console.lineEnd();
+  run.console.writeLine("Making backup " + name + " of " + run.settings.gifName + " ...");
+
+  File& gif = *run.gifFile;
+  SignalDeferral deferral;
+  // Created readable by the owner only; it gets the GIF file's permissions once whole.
+  std::optional<File> copy = File::createExclusive(name, 0600);
+  if (!copy) runtimeError(kAccessDenied, "create " + name, "a file of that name exists");
+  PartialCopy partial(copy->hostPath());
+  const std::int64_t size = gif.size();
+  for (std::int64_t at = 0; at < size;) {
+    const std::int64_t n = copyFilePiece(gif, *copy, at, std::min(kCopyPiece, size - at));
+    if (n == 0) runtimeError(kDiskReadError, "read " + gif.hostPath(), "the file became shorter");
+    at += n;
+    stopIfSignalled(run);
+  }
+  copyFileAttributes(gif, *copy);
+  copy->sync();
+  copy->close();
+  partial.keep();
+  run.console.writeLine("Completed.");
+}
 
 }  // namespace gifscrib

@@ -1,9 +1,97 @@
 #include "ops/cleanup.h"
 
-namespace gifscrib {
+#include <array>
+#include <optional>
+#include <span>
 
-void runCleanupAndStamp(Run&) {}
-void cleanTrailingBytes(Run&) {}
-void stampVersion(Run&) {}
+#include "driver/ends.h"
+#include "platform/signals.h"
+#include "run_end.h"
+
+namespace gifscrib {
+namespace {
+
+constexpr std::int64_t kSignatureSize = 6;
+constexpr std::int64_t kPiece = 1024;
+
+bool isFiller(std::uint8_t b) { return b == 0x00 || b == 0x1A; }
+
+// The offset of the last byte at or above offset 6 that is not filler; nullopt when there
+// is none. Reads backward in pieces of 1024 bytes.
+std::optional<std::int64_t> lastKeptByte(File& gif, std::int64_t fileSize) {
+  std::array<std::uint8_t, kPiece> piece;
+  std::int64_t end = fileSize;  // one past the piece
+  while (end > kSignatureSize) {
+    const std::int64_t start = std::max(kSignatureSize, end - kPiece);
+    const std::size_t n = static_cast<std::size_t>(end - start);
+    if (gif.readAt(start, std::span(piece.data(), n)) != n) {
+      runtimeError(kDiskReadError, "read " + gif.hostPath(), "the file ended before its size");
+    }
+    for (std::size_t k = n; k-- > 0;) {
+      if (!isFiller(piece[k])) return start + static_cast<std::int64_t>(k);
+    }
+    end = start;
+  }
+  return std::nullopt;
+}
+
+void stampOne(Run& run, const std::uint8_t (&signature)[6], char version) {
+  const std::string wanted = std::string("GIF8") + version + "a";
+  Console& con = run.console;
+  if (std::string(signature, signature + 6) == wanted) {
+    con.lineEnd();
+    con.writeLine("NOTE: The GIF type of the specified GIF file is already " + wanted + ".");
+    return;
+  }
+  {
+    SignalDeferral deferSignals;
+    run.gifFile->writeByteAt(4, static_cast<std::uint8_t>(version));
+  }
+  con.lineEnd();
+  con.writeLine("GIF type of the specified GIF file set to " + wanted + ".");
+}
+
+}  // namespace
+
+void runCleanupAndStamp(Run& run) {
+  if (run.settings.embedding()) return;
+  if (run.settings.cleanup) {
+    run.console.lineEnd();
+    cleanTrailingBytes(run);
+  }
+  stampVersion(run);
+}
+
+void cleanTrailingBytes(Run& run) {
+  File& gif = *run.gifFile;
+  const bool embedding = run.settings.embedding();
+  Console& con = run.console;
+  const std::int64_t fileSize = gif.size();
+  if (fileSize == 0 || !isFiller(gif.readByteAt(fileSize - 1))) {
+    if (!embedding) con.writeLine("NOTE: The specified GIF file does not end in 00h or 1Ah.");
+    return;
+  }
+  const std::optional<std::int64_t> kept = lastKeptByte(gif, fileSize);
+  if (!kept) {
+    // Cutting would leave a bare signature: the file is no GIF to repair, so it stays.
+    con.writeLine("PROBLEM: The specified GIF file has only 00h and 1Ah bytes after its signature.");
+    finish(run);
+  }
+  con.writeLine("Removing extraneous bytes (beyond GIF terminator) from specified GIF file  ...");
+  {
+    SignalDeferral deferSignals;
+    gif.truncate(*kept + 1);
+  }
+  if (!embedding) con.writeLine("Completed.");
+}
+
+void stampVersion(Run& run) {
+  const RunSettings& s = run.settings;
+  if (!s.stamp87 && !s.stamp89) return;
+  std::uint8_t signature[6] = {};
+  run.gifFile->readAt(0, signature);
+  if (s.stamp87) stampOne(run, signature, '7');
+  if (s.stamp89) stampOne(run, signature, '9');
+}
 
 }  // namespace gifscrib

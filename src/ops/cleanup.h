@@ -1,12 +1,21 @@
-// Removing 0x00 and 0x1A bytes behind the GIF trailer, and the version stamp.
+// Removing the 0x00 and 0x1A bytes behind the GIF trailer, and setting the GIF version in
+// the signature. Both change the file in place; a signal waits until the change is done.
 #pragma once
 #include "run.h"
 
 namespace gifscrib {
 
-// The driver's step: nothing when a text is to be embedded; otherwise /c, then /87, /89.
+// The driver's step: nothing when a text is to be embedded; otherwise the cleanup (after
+// an empty line) when /c was given, then the version stamp.
 void runCleanupAndStamp(Run& run);
+// Cuts the trailing run of 0x00 and 0x1A bytes off the GIF file, reading it backward
+// 1024 bytes at a time and never looking below offset 6. Outside embedding it notes a
+// file that does not end in such bytes and closes with "Completed.". A file whose bytes
+// from offset 6 on are all 0x00 or 0x1A has no trailer to keep: it is left unchanged and
+// the run ends with a problem line.
 void cleanTrailingBytes(Run& run);
+// Writes '7' or '9' at offset 4 for /87 or /89, or notes that the file already has that
+// version.
 void stampVersion(Run& run);
 
 }  // namespace gifscrib

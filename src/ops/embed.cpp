@@ -1,7 +1,228 @@
 #include "ops/embed.h"
 
-namespace gifscrib {
+#include <algorithm>
+#include <string>
 
-void embedComment(Run&) {}
+#include "ops/change_guard.h"
+#include "ops/cleanup.h"
+#include "platform/signals.h"
+#include "run_end.h"
+
+namespace gifscrib {
+namespace {
+
+constexpr std::int64_t kSignatureSize = 6;
+constexpr std::size_t kPiece = 1 << 20;        // text read and comment written in pieces
+constexpr std::size_t kTailKept = 64 * 1024;   // end of the file kept to undo the cleanup
+constexpr std::uint8_t kFullSize = 255;
+
+// The comment's bytes in file order from its first offset. Those that fall behind the
+// file's old end are written as they come, in large pieces; the few that fall on old
+// content are held back, to be written last.
+class CommentWriter {
+ public:
+  CommentWriter(File& gif, std::int64_t start, std::int64_t oldEnd)
+      : gif_(gif), next_(start), oldEnd_(oldEnd), headStart_(start), pieceStart_(std::max(start, oldEnd)) {
+    piece_.reserve(kPiece + 2 * kFullSize);
+  }
+
+  void put(std::uint8_t byte) { put(std::span<const std::uint8_t>(&byte, 1)); }
+  void put(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty() && next_ < oldEnd_) {
+      head_.push_back(bytes.front());
+      bytes = bytes.subspan(1);
+      ++next_;
+    }
+    piece_.insert(piece_.end(), bytes.begin(), bytes.end());
+    next_ += static_cast<std::int64_t>(bytes.size());
+    if (piece_.size() >= kPiece) flush();
+  }
+  void flush() {
+    if (piece_.empty()) return;
+    gif_.writeAt(pieceStart_, piece_);
+    pieceStart_ += static_cast<std::int64_t>(piece_.size());
+    piece_.clear();
+  }
+
+  std::int64_t headStart() const { return headStart_; }
+  const std::vector<std::uint8_t>& head() const { return head_; }
+
+ private:
+  File& gif_;
+  std::int64_t next_;
+  std::int64_t oldEnd_;
+  std::int64_t headStart_;
+  std::vector<std::uint8_t> head_;
+  std::int64_t pieceStart_;
+  std::vector<std::uint8_t> piece_;
+};
+
+// The text file read from its start in pieces, each 0x00 already turned into a space.
+class TextReader {
+ public:
+  explicit TextReader(File& text) : text_(text), size_(text.size()) {}
+
+  std::int64_t size() const { return size_; }
+  std::int64_t left() const { return size_ - offset_; }
+
+  // The next count bytes, at most one piece; fewer only at the end of the file.
+  std::span<const std::uint8_t> take(std::size_t count) {
+    if (at_ == buffer_.size()) refill();
+    const std::size_t n = std::min(count, buffer_.size() - at_);
+    std::span<const std::uint8_t> out(buffer_.data() + at_, n);
+    at_ += n;
+    offset_ += static_cast<std::int64_t>(n);
+    return out;
+  }
+
+ private:
+  void refill() {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left(), kPiece));
+    buffer_.resize(want);
+    if (text_.readAt(offset_, buffer_) != want) {
+      runtimeError(kDiskReadError, "read " + text_.hostPath(), "the file became shorter");
+    }
+    std::replace(buffer_.begin(), buffer_.end(), std::uint8_t{0x00}, std::uint8_t{0x20});
+    at_ = 0;
+  }
+
+  File& text_;
+  std::int64_t size_;
+  std::int64_t offset_ = 0;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t at_ = 0;
+};
+
+void putLineBreaks(std::vector<std::uint8_t>& out, int count) {
+  for (int i = 0; i < count; ++i) {
+    out.push_back(0x0D);
+    out.push_back(0x0A);
+  }
+}
+
+// Streams the full sub-blocks of the text file and returns the data of the final one
+// (the rest of the text, after the start line breaks when there is no full sub-block).
+std::vector<std::uint8_t> writeFullSubBlocks(Run& run, TextReader& text, CommentWriter& out) {
+  const int startLines = run.settings.startLines;
+  const std::int64_t fullBlocks = text.size() / kFullSize;
+  std::vector<std::uint8_t> block;
+  for (std::int64_t j = 1; j <= fullBlocks; ++j) {
+    block.assign(1, kFullSize);
+    if (j == 1) putLineBreaks(block, startLines);
+    while (block.size() < 1u + kFullSize) {
+      const auto part = text.take(1 + kFullSize - block.size());
+      block.insert(block.end(), part.begin(), part.end());
+    }
+    out.put(block);
+    if (j % 4096 == 0) stopIfSignalled(run);
+  }
+  std::vector<std::uint8_t> rest;
+  if (fullBlocks == 0) putLineBreaks(rest, startLines);
+  while (text.left() > 0) {
+    const auto part = text.take(kPiece);
+    rest.insert(rest.end(), part.begin(), part.end());
+  }
+  return rest;
+}
+
+void announce(Run& run) {
+  const RunSettings& s = run.settings;
+  if (!s.textFileName.empty()) {
+    run.console.writeLine("Embedding " + s.textFileName + " in " + s.gifName + " ...");
+  } else {
+    run.console.writeLine("Embedding  \" text \"  in " + s.gifName + " ...");
+  }
+}
+
+File& openTextFile(Run& run) {
+  if (!run.textFile || !run.textFile->isOpen()) {
+    run.textFile = File::openReadOnly(run.settings.textFileName);
+    if (!run.textFile) runtimeError(kFileNotFound, "open " + run.settings.textFileName, "cannot open");
+  }
+  return *run.textFile;
+}
+
+}  // namespace
+
+Placement placementFor(const RunSettings& settings) {
+  if (settings.afterTerminator) return Placement::afterTrailer;
+  if (settings.beforeTerminator) return Placement::beforeTrailer;
+  return Placement::overTrailer;
+}
+
+std::int64_t embeddingStart(std::int64_t cleanedSize, Placement placement) {
+  const std::int64_t start = placement == Placement::beforeTrailer ? cleanedSize - 2 : cleanedSize - 1;
+  return std::max(start, kSignatureSize);
+}
+
+std::size_t trimmedLength(std::span<const std::uint8_t> data) {
+  std::size_t n = data.size();
+  while (n > 0 && (data[n - 1] == 0x0A || data[n - 1] == 0x0D || data[n - 1] == 0x1A)) --n;
+  return n;
+}
+
+std::vector<std::uint8_t> finalSubBlocks(std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t> out;
+  while (data.size() > kFullSize) {
+    out.push_back(kFullSize);
+    out.insert(out.end(), data.begin(), data.begin() + kFullSize);
+    data = data.subspan(kFullSize);
+  }
+  out.push_back(static_cast<std::uint8_t>(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+void embedComment(Run& run) {
+  const RunSettings& s = run.settings;
+  File& gif = *run.gifFile;
+  run.console.lineEnd();
+
+  SignalDeferral deferral;
+  ChangeGuard guard(gif);
+  // The cleanup cuts the file before anything else changes; keeping the end of the file
+  // lets a failure later on put the removed bytes back as well.
+  const std::int64_t sizeBefore = gif.size();
+  const std::int64_t tailStart = std::max(kSignatureSize, sizeBefore - static_cast<std::int64_t>(kTailKept));
+  guard.keep(tailStart, static_cast<std::size_t>(std::max<std::int64_t>(0, sizeBefore - tailStart)));
+  cleanTrailingBytes(run);
+  const std::int64_t cleanedSize = gif.size();
+  if (cleanedSize == sizeBefore || cleanedSize < tailStart) guard.restart();
+
+  announce(run);
+  const std::int64_t start = embeddingStart(cleanedSize, placementFor(s));
+  CommentWriter out(gif, start, cleanedSize);
+  if (placementFor(s) == Placement::afterTrailer) out.put(0x00);
+  out.put(0x21);
+  out.put(0xFE);
+
+  std::vector<std::uint8_t> data;
+  const bool fromFile = !s.textFileName.empty();
+  if (fromFile) {
+    TextReader text(openTextFile(run));
+    data = writeFullSubBlocks(run, text, out);
+  } else {
+    putLineBreaks(data, s.startLines);
+    data.insert(data.end(), s.quotedText.begin(), s.quotedText.end());
+  }
+  if (s.trimEnd || s.endLines > 0) data.resize(trimmedLength(data));
+  putLineBreaks(data, s.endLines);
+  out.put(finalSubBlocks(data));
+  const std::uint8_t end[] = {0x00, 0x3B};
+  out.put(end);
+  out.flush();
+  // Everything behind the old end is on the disk before the old content changes.
+  gif.sync();
+  if (fromFile) run.textFile->close();
+
+  guard.keep(4, 1);
+  gif.writeByteAt(4, '9');
+  if (!out.head().empty()) {
+    guard.keep(out.headStart(), out.head().size());
+    gif.writeAt(out.headStart(), out.head());
+  }
+  guard.commit();
+  run.console.writeLine("Completed.");
+}
 
 }  // namespace gifscrib

@@ -1,7 +1,219 @@
 #include "ops/removal.h"
 
-namespace gifscrib {
+#include <algorithm>
+#include <string>
 
-void removeComments(Run&) {}
+#include "driver/ends.h"
+#include "ops/change_guard.h"
+#include "platform/signals.h"
+#include "run_end.h"
+
+namespace gifscrib {
+namespace {
+
+constexpr std::size_t kPreviewChars = 255;
+constexpr int kPreviewLines = 10;
+constexpr std::size_t kErasePiece = 64 * 1024;
+
+constexpr std::uint8_t kBel = 0x07;
+constexpr std::uint8_t kBs = 0x08;
+constexpr std::uint8_t kTab = 0x09;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kCr = 0x0D;
+
+// The first line of a removal replaces the search's progress line, unless an earlier
+// operation of the same pass has written below it.
+void placeFirstLine(Run& run, bool earlierOutput) {
+  if (earlierOutput) {
+    run.console.lineEnd();
+  } else {
+    clearPreviousRow(run);
+  }
+}
+
+}  // namespace
+
+void removeComments(Run& run) {
+  if (run.settings.removeLast || run.settings.removeNoPrompt) removeLastComment(run);
+  if (run.settings.removeNumber > 0) removeNumberedComment(run);
+}
+
+void removeLastComment(Run& run) {
+  const RunSettings& s = run.settings;
+  const CommentSpot spot = run.lastComment;
+  if (spot.startOffset == 0) return;
+  placeFirstLine(run, s.viewLast || s.extractLast);
+  const bool ask = !s.removeNoPrompt;
+  if (spot.beforeTrailer) {
+    if (ask && !confirmRemoval(run, spot, RemovalWay::truncate)) return;
+    truncateAtComment(run);
+    run.console.writeLine(s.gifName + " truncated from start of Last Comment.");
+  } else if (spot.blank) {
+    run.console.writeLine("NOTE: The Last Comment is already blank and unsafe to remove by truncation.");
+  } else {
+    if (ask && !confirmRemoval(run, spot, RemovalWay::erase)) return;
+    eraseComment(run, spot);
+    run.console.writeLine("Last comment erased (unsafe to remove by truncation).");
+  }
+}
+
+void removeNumberedComment(Run& run) {
+  RunSettings& s = run.settings;
+  const int n = s.removeNumber;
+  placeFirstLine(run, s.viewAll || s.viewNumber > 0 || s.extractNumber > 0);
+  if (n == run.commentTable.commentsFound) {
+    run.console.writeLine("ATTENTION: The comment specified is the LAST COMMENT ...");
+    s.removeLast = 1;
+    return;
+  }
+  const CommentSpot spot = run.commentTable.spots[static_cast<std::size_t>(n)];
+  const std::string number = std::to_string(n);
+  if (spot.blank) {
+    run.console.writeLine("NOTE: Comment #" + number + " is already blank and unsafe to remove by truncation.");
+    return;
+  }
+  if (!confirmRemoval(run, spot, RemovalWay::erase)) return;
+  eraseComment(run, spot);
+  run.console.writeLine("Comment #" + number + " erased (unsafe to remove by truncation).");
+}
+
+bool confirmRemoval(Run& run, const CommentSpot& target, RemovalWay way) {
+  Console& con = run.console;
+  con.writeLine(way == RemovalWay::truncate
+                    ? "ATTENTION! About to TRUNCATE specified GIF file from comment beginning:"
+                    : "ATTENTION! About to ERASE comment beginning:");
+  con.lineEnd();
+  showCommentPreview(con, commentDataStart(*run.gifFile, target, kPreviewChars + 1));
+  con.lineEnd();
+  con.writeLine("Press  y  to continue or any other key to abort.");
+  con.present();
+  const int key = con.readKey();
+  if (key == 'y' || key == 'Y') return true;
+  con.writeLine("Abort chosen.");
+  run.removalAborted = true;
+  return false;
+}
+
+std::vector<std::uint8_t> commentDataStart(File& gif, const CommentSpot& target, std::size_t limit) {
+  std::vector<std::uint8_t> data;
+  std::int64_t at = target.startOffset + 2;
+  const std::int64_t size = gif.size();
+  while (data.size() < limit && at < size) {
+    const std::uint8_t length = gif.readByteAt(at++);
+    if (length == 0) break;
+    const std::size_t want = std::min<std::size_t>(length, limit - data.size());
+    const std::size_t had = data.size();
+    data.resize(had + want);
+    data.resize(had + gif.readAt(at, std::span(data).subspan(had)));
+    at += length;
+  }
+  return data;
+}
+
+void showCommentPreview(Console& con, std::span<const std::uint8_t> data) {
+  std::size_t shown = 0;
+  int lines = 0;
+  bool lineHasText = false;  // a character (a TAB too, a BEL not) stands on the line
+  int lineCells = 0;         // cells the line has taken; a full row means it wrapped
+  while (shown < data.size() && shown < kPreviewChars && lines < kPreviewLines) {
+    const std::uint8_t byte = data[shown++];
+    const bool nextIs = shown < data.size();
+    const std::uint8_t next = nextIs ? data[shown] : 0;
+    switch (byte) {
+      case kBel:
+        con.writeChar(kBel);
+        break;
+      case kTab:
+        con.write("        ");
+        lineHasText = true;
+        lineCells += 8;
+        break;
+      case kBs:
+        break;
+      case kCr:
+        con.writeChar(kCr);
+        // A CR that ends a line of text on its own row gets the LF it lacks; so does
+        // each CR of a run, which then gives one line break apiece.
+        if (lineHasText && lineCells < con.columns() && !(nextIs && next == kLf)) {
+          con.writeChar(kLf);
+          ++lines;
+          lineCells = 0;
+          lineHasText = nextIs && next == kCr;
+        }
+        break;
+      case kLf:
+        con.write("\n\r");
+        ++lines;
+        lineCells = 0;
+        lineHasText = false;
+        break;
+      default:
+        con.writeChar(byte);
+        lineHasText = true;
+        ++lineCells;
+        break;
+    }
+  }
+  const std::uint8_t last = shown > 0 ? data[shown - 1] : 0;
+  if (shown == data.size()) {
+    if (last != kCr && last != kLf) con.lineEnd();
+  } else if (last == kCr) {
+    if (data[shown] == kLf) con.lineEnd();
+  } else if (last != kLf) {
+    // A line cut off by a limit is not shown in part.
+    con.setCursor(1, con.cursorRow());
+    con.clearToEndOfRow();
+  }
+}
+
+void truncateAtComment(Run& run) {
+  File& gif = *run.gifFile;
+  const std::int64_t start = run.lastComment.startOffset;
+  SignalDeferral deferral;
+  ChangeGuard guard(gif);
+  guard.keep(start, 1);
+  gif.writeByteAt(start, 0x3B);
+  // The new trailer is on the disk before the cut, so the file ends in a trailer
+  // whichever of the two survives a crash.
+  gif.sync();
+  gif.truncate(start + 1);
+  guard.commit();
+}
+
+void eraseComment(Run& run, const CommentSpot& target) {
+  File& gif = *run.gifFile;
+  SignalDeferral deferral;
+  ChangeGuard guard(gif);
+  std::int64_t at = target.startOffset + 2;
+  std::size_t dataLeft = 0;  // data bytes of the current sub-block not yet passed
+  std::vector<std::uint8_t> piece(kErasePiece);
+  std::vector<std::uint8_t> original;
+  for (bool ended = false; !ended;) {
+    piece.resize(kErasePiece);
+    piece.resize(gif.readAt(at, piece));
+    if (piece.empty()) runtimeError(kDiskReadError, "read " + gif.hostPath(), "read past the end of the file");
+    original = piece;
+    std::size_t i = 0;
+    while (i < piece.size() && !ended) {
+      if (dataLeft > 0) {
+        const std::size_t n = std::min(dataLeft, piece.size() - i);
+        std::fill_n(piece.begin() + static_cast<long>(i), n, std::uint8_t{0x20});
+        i += n;
+        dataLeft -= n;
+      } else if (piece[i] == 0) {
+        ended = true;
+        ++i;
+      } else {
+        dataLeft = piece[i++];
+      }
+    }
+    piece.resize(i);
+    guard.keepCopy(at, std::span(original).first(i));
+    gif.writeAt(at, piece);
+    at += static_cast<std::int64_t>(i);
+    stopIfSignalled(run);
+  }
+  guard.commit();
+}
 
 }  // namespace gifscrib

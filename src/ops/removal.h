@@ -1,11 +1,43 @@
-// Removing a comment: truncation when only the trailer follows it, erasure otherwise.
+// Removing a comment: truncation when only the trailer follows the last comment, erasure
+// with spaces otherwise, each after a confirmation that previews the comment's beginning
+// (none for /rx).
 #pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "comment_spot.h"
 #include "run.h"
+#include "screen/console.h"
 
 namespace gifscrib {
 
-// The removal requested by /r, /rx or /r[n], with its confirmation; sets removeLast to
-// hand a numbered removal of the last comment over to the last-comment pass.
+enum class RemovalWay { truncate, erase };
+
+// The removal requested by /r, /rx or /r[n]: the last comment first, then comment n.
+// Returns normally also when the user declines.
 void removeComments(Run& run);
+// /r and /rx on run.lastComment.
+void removeLastComment(Run& run);
+// /r[n] on entry n of run.commentTable; when n is the last comment it only announces
+// that and sets removeLast, so the driver's repeated last-comment pass removes it.
+void removeNumberedComment(Run& run);
+
+// The header, the preview and the question, then one key: true for y or Y. Any other
+// key writes "Abort chosen." and sets run.removalAborted.
+bool confirmRemoval(Run& run, const CommentSpot& target, RemovalWay way);
+
+// The first data bytes of a comment across its sub-blocks, at most limit of them (fewer
+// when the comment is shorter).
+std::vector<std::uint8_t> commentDataStart(File& gif, const CommentSpot& target, std::size_t limit);
+// Writes the beginning of a comment as the confirmation shows it: at most 255 of its
+// bytes and 10 lines. data holds the comment's first bytes, one more than can be shown
+// when the comment is longer.
+void showCommentPreview(Console& console, std::span<const std::uint8_t> data);
+
+// Writes the trailer over the last comment's introducer and cuts the file behind it.
+void truncateAtComment(Run& run);
+// Overwrites every data byte of the comment with a space; sizes and terminator stay.
+void eraseComment(Run& run, const CommentSpot& target);
 
 }  // namespace gifscrib

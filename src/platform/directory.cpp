@@ -1,6 +1,7 @@
 #include "platform/directory.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,19 @@ void restoreHostDirectory(const std::string& hostDir) {
   }
 }
 
+SavedDirectory::SavedDirectory() : path_(currentHostDirectory()) {
+  fd_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+SavedDirectory::~SavedDirectory() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void SavedDirectory::restore() {
+  if (fd_ >= 0 && ::fchdir(fd_) == 0) return;
+  restoreHostDirectory(path_);
+}
+
 std::optional<bool> dosNameExists(std::string_view dosName) {
   auto path = hostPathFor(dosName);
   if (!path) return std::nullopt;
@@ -65,6 +79,44 @@ std::optional<bool> dosNameExists(std::string_view dosName) {
   return std::nullopt;
 }
 
+namespace {
+
+bool endsWithIgnoringCase(const std::string& name, const std::string& upperEnding) {
+  if (name.size() < upperEnding.size()) return false;
+  return upperDos(std::string_view(name).substr(name.size() - upperEnding.size())) == upperEnding;
+}
+
+// Reads the matching regular files of an open directory stream and closes it; the
+// host's errno when reading fails, 0 otherwise.
+int collectMatches(DIR* dir, const std::string& hostDir, std::string_view extension,
+                   std::vector<FoundFile>& found) {
+  const std::string wanted = upperDos(extension);
+  int err = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      err = errno;
+      break;
+    }
+    const std::string name = entry->d_name;
+    if (!endsWithIgnoringCase(name, wanted)) continue;
+    std::string full = hostDir;
+    if (full.back() != '/') full += '/';
+    full += name;
+    struct stat st {};
+    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    found.push_back({name});
+  }
+  closedir(dir);
+  // std::string compares its characters as unsigned bytes, so this is byte order.
+  std::sort(found.begin(), found.end(),
+            [](const FoundFile& a, const FoundFile& b) { return a.hostName < b.hostName; });
+  return err;
+}
+
+}  // namespace
+
 std::optional<std::vector<FoundFile>> findFilesWithExtension(std::string_view dosDir,
                                                              std::string_view extension) {
   std::string hostDir = ".";
@@ -76,21 +128,23 @@ std::optional<std::vector<FoundFile>> findFilesWithExtension(std::string_view do
   DIR* dir = opendir(hostDir.c_str());
   if (dir == nullptr) return std::nullopt;
   std::vector<FoundFile> found;
-  const std::string wanted = upperDos(extension);
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.size() < wanted.size()) continue;
-    if (upperDos(name.substr(name.size() - wanted.size())) != wanted) continue;
-    std::string full = hostDir;
-    if (full.back() != '/') full += '/';
-    full += name;
-    struct stat st {};
-    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    found.push_back({name});
+  if (collectMatches(dir, hostDir, extension, found) != 0) return std::nullopt;
+  return found;
+}
+
+std::vector<FoundFile> listFilesWithExtension(const std::string& hostDir,
+                                              std::string_view extension) {
+  const std::string dirPath = hostDir.empty() ? std::string(".") : hostDir;
+  DIR* dir = opendir(dirPath.c_str());
+  if (dir == nullptr) {
+    const int err = errno;
+    runtimeError(err == ENOENT || err == ENOTDIR ? kPathNotFound : kAccessDenied,
+                 "list directory " + dirPath, std::strerror(err));
   }
-  closedir(dir);
-  std::sort(found.begin(), found.end(),
-            [](const FoundFile& a, const FoundFile& b) { return a.hostName < b.hostName; });
+  std::vector<FoundFile> found;
+  if (const int err = collectMatches(dir, dirPath, extension, found); err != 0) {
+    runtimeError(kDiskReadError, "list directory " + dirPath, std::strerror(err));
+  }
   return found;
 }
 

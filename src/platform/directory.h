@@ -19,6 +19,22 @@ bool changeDosDirectory(std::string_view dosName);
 // Makes a host directory current again; a failure ends the run.
 void restoreHostDirectory(const std::string& hostDir);
 
+// The working directory, held so that it can be made current again even when its path
+// can no longer be walked.
+class SavedDirectory {
+ public:
+  SavedDirectory();  // a working directory that cannot be read ends the run
+  ~SavedDirectory();
+  SavedDirectory(const SavedDirectory&) = delete;
+  SavedDirectory& operator=(const SavedDirectory&) = delete;
+  // Makes the saved directory current again; a failure ends the run.
+  void restore();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
 // Whether an entry of this name exists, ignoring case, whatever its kind. nullopt when
 // the question cannot be answered (the directory part does not exist).
 std::optional<bool> dosNameExists(std::string_view dosName);
@@ -32,5 +48,9 @@ struct FoundFile {
 // order of their names. nullopt when the directory cannot be read.
 std::optional<std::vector<FoundFile>> findFilesWithExtension(std::string_view dosDir,
                                                              std::string_view extension);
+// The same for a host directory (empty = current) where the run cannot go on without the
+// list: a directory that cannot be read ends the run.
+std::vector<FoundFile> listFilesWithExtension(const std::string& hostDir,
+                                              std::string_view extension);
 
 }  // namespace gifscrib

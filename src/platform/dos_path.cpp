@@ -17,6 +17,13 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// "NOTES." and "NOTES.." without their final dots; a name of dots only is left empty.
+std::string_view withoutTrailingDots(std::string_view part) {
+  const std::size_t last = part.find_last_not_of('.');
+  if (last == std::string_view::npos || last + 1 == part.size()) return {};
+  return part.substr(0, last + 1);
+}
+
 }  // namespace
 
 std::string upperDos(std::string_view text) {
@@ -32,12 +39,10 @@ std::optional<std::string> findEntryIgnoringCase(const std::string& hostDir,
   DIR* dir = opendir(hostDir.empty() ? "." : hostDir.c_str());
   if (dir == nullptr) return std::nullopt;
   std::optional<std::string> best;
-  bool exact = false;
   while (const dirent* entry = readdir(dir)) {
     std::string_view entryName(entry->d_name);
     if (entryName == name) {
       best = std::string(entryName);
-      exact = true;
       break;
     }
     if (equalIgnoringCase(entryName, name) && (!best || entryName < *best)) {
@@ -45,7 +50,6 @@ std::optional<std::string> findEntryIgnoringCase(const std::string& hostDir,
     }
   }
   closedir(dir);
-  (void)exact;
   return best;
 }
 
@@ -62,7 +66,7 @@ std::optional<std::string> hostPathFor(std::string_view dosName) {
   }
   std::string path;
   if (!rest.empty() && rest.front() == '\\') {
-    path = "/";
+    path.assign(1, '/');  // not = "/": GCC 12 warns falsely there under sanitizers
     rest.remove_prefix(1);
   }
   if (rest.empty()) return path.empty() ? std::string(".") : path;
@@ -85,7 +89,13 @@ std::optional<std::string> hostPathFor(std::string_view dosName) {
     std::string component(part);
     if (part != "." && part != "..") {
       const std::string dir = path.empty() ? std::string(".") : path;
-      if (auto found = findEntryIgnoringCase(dir, part)) component = *found;
+      if (auto found = findEntryIgnoringCase(dir, part)) {
+        component = *found;
+      } else if (const std::string_view bare = withoutTrailingDots(part); !bare.empty()) {
+        // DOS ignores the dot of an empty extension: "NOTES." is the file NOTES.
+        component = std::string(bare);
+        if (auto foundBare = findEntryIgnoringCase(dir, bare)) component = *foundBare;
+      }
     }
     if (!path.empty() && path.back() != '/') path += '/';
     path += component;

@@ -2,7 +2,8 @@
 // the current directory of C: is the process's working directory; "\" separates
 // directories and "/" never does. Each component is looked up ignoring ASCII case: an
 // exact match wins, otherwise the first matching entry in byte order; a component that
-// does not exist is kept as written.
+// does not exist is kept as written. A component ending in dots that matches no entry
+// stands for the name without them, as "NOTES." stands for NOTES on DOS.
 #pragma once
 #include <optional>
 #include <string>

@@ -18,40 +18,68 @@ namespace {
   runtimeError(code, std::string(what) + " " + path, std::strerror(err));
 }
 
+// Opens a regular file without blocking (anything else is refused, and should it turn
+// into a FIFO or device meanwhile, it is opened non-blocking and closed again); the descriptor, or -1 with the host's errno (EISDIR for anything that
+// is not a regular file).
+int openRegular(const std::string& path, int access, int& err) {
+  // Refused before opening where possible: opening some devices has effects of its own.
+  struct stat before {};
+  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+    err = EISDIR;
+    return -1;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    err = errno;
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    err = EISDIR;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 }  // namespace
 
 std::optional<File> File::openReadWrite(std::string_view dosName) {
   auto path = hostPathFor(dosName);
   if (!path) return std::nullopt;
-  int fd;
-  do {
-    fd = ::open(path->c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  int err = 0;
+  const int fd = openRegular(*path, O_RDWR, err);
   if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return File(fd, *path);
 }
 
 std::optional<File> File::openReadOnly(std::string_view dosName) {
   auto path = hostPathFor(dosName);
   if (!path) return std::nullopt;
-  int fd;
-  do {
-    fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  int err = 0;
+  const int fd = openRegular(*path, O_RDONLY, err);
   if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return File(fd, *path);
+}
+
+File File::openReadWriteOrEnd(std::string_view dosName) {
+  auto path = hostPathFor(dosName);
+  if (!path) runtimeError(kPathNotFound, "open " + std::string(dosName), "no such path");
+  return openHostReadWriteOrEnd(*path);
+}
+
+File File::openHostReadWriteOrEnd(const std::string& hostPath) {
+  int err = 0;
+  const int fd = openRegular(hostPath, O_RDWR, err);
+  if (fd < 0) {
+    if (err == EISDIR) runtimeError(kAccessDenied, "open " + hostPath, "not a regular file");
+    fail(dosErrorForOpen(err), "open", hostPath, err);
+  }
+  return File(fd, hostPath);
 }
 
 std::optional<File> File::createExclusive(std::string_view dosName, unsigned mode) {

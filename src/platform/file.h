@@ -16,6 +16,12 @@ class File {
   static std::optional<File> openReadWrite(std::string_view dosName);
   // Opens an existing regular file for reading only; nullopt as above.
   static std::optional<File> openReadOnly(std::string_view dosName);
+  // Opens an existing regular file for reading and writing where the run cannot go on
+  // without it: a failure ends the run with the DOS number (2 missing, 3 no such path,
+  // 5 read-only or not a regular file).
+  static File openReadWriteOrEnd(std::string_view dosName);
+  // The same for a host path, such as one built from a directory listing.
+  static File openHostReadWriteOrEnd(const std::string& hostPath);
   // Creates a new file under the DOS name as written, never replacing an entry that
   // exists (checked by the host at creation); nullopt when one exists. Any other failure
   // ends the run.

@@ -16,4 +16,12 @@ class SignalDeferral {
   sigset_t previous_;
 };
 
+// True when a termination signal is held back, waiting for the deferral to end; a long
+// change polls this to stop early and undo itself.
+bool terminationSignalPending();
+
+// Makes a write past the file-size limit fail with an error instead of ending the
+// process, so that the change it belongs to can still be undone. Called once at start.
+void ignoreFileSizeSignal();
+
 }  // namespace gifscrib

@@ -1,7 +1,155 @@
 #include "viewer/views.h"
 
-namespace gifscrib {
+#include <algorithm>
+#include <string>
 
-void viewRequestedComments(Run&) {}
+#include "driver/ends.h"
+#include "driver/switches.h"
+#include "viewer/line_store.h"
+#include "viewer/viewer_screen.h"
+
+namespace gifscrib {
+namespace {
+
+std::string decimal(std::int64_t value) { return std::to_string(value); }
+
+// Loads one comment under the header lines, its text from `textStartLine` on.
+void loadComment(Run& run, const CommentSpot& spot, int textStartLine) {
+  run.viewer.textStartLine = textStartLine;
+  run.viewer.loadOffset = spot.startOffset;
+  loadCommentLines(run);
+}
+
+// One store line written as a row of its own at the cursor, so the listing looks the same
+// on a screen of any width: on 80 columns exactly the 80 characters of the line.
+void listLine(Run& run, std::string_view text) {
+  Console& con = run.console;
+  const std::size_t end = text.find_last_not_of(' ');
+  text = end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+  for (std::size_t start = 0; start < text.size();) {
+    const int room = con.columns() - con.cursorColumn() + 1;
+    const std::string_view piece = text.substr(start, static_cast<std::size_t>(room));
+    const bool fillsRow = static_cast<int>(piece.size()) == room;
+    // Cut to the row, so that putText never scrolls; the console's own line end does.
+    putText(run, con.cursorColumn(), con.cursorRow(), piece);
+    start += piece.size();
+    if (fillsRow) {
+      con.lineEnd();
+      if (start == text.size()) return;
+    }
+  }
+  con.clearToEndOfRow();
+  con.lineEnd();
+}
+
+}  // namespace
+
+void viewRequestedComments(Run& run) {
+  const RunSettings& s = run.settings;
+  run.viewer.inlineThreshold = run.console.rows() / 2 + 1;
+  if (s.viewLast) viewLastComment(run);
+  if (s.viewNumber > 0) viewNumberedComment(run);
+  if (run.commentTable.commentsFound > 0 && s.viewAll) viewAllComments(run);
+}
+
+void viewLastComment(Run& run) {
+  ViewerRecords& v = run.viewer;
+  const CommentSpot& spot = run.lastComment;
+  const std::string& name = run.settings.gifName;
+  if (run.settings.markPositions) v.lastMarkText = "(@" + decimal(spot.startOffset) + ") ";
+  if (spot.blank) {
+    clearPreviousRow(run);
+    run.console.writeLine("The Last Comment " + v.lastMarkText + "in " + name + " is completely blank.");
+    return;
+  }
+  fillStore(run);
+  setStoreLine(run, 1, "The Last Comment " + v.lastMarkText + "in " + name + " reads:");
+  loadComment(run, spot, 3);
+  presentLines(run);
+}
+
+void viewNumberedComment(Run& run) {
+  ViewerRecords& v = run.viewer;
+  const RunSettings& s = run.settings;
+  const CommentTable& table = run.commentTable;
+  const int n = s.viewNumber;
+  const std::string number = decimal(n);
+  if (n > table.commentsFound) reportNumberTooHigh(run, table.commentsFound);
+  const CommentSpot& spot = table.spots[static_cast<std::size_t>(n)];
+  const bool isLast = n == table.commentsFound;
+  const std::string at = decimal(spot.startOffset);
+  if (spot.blank) {
+    clearPreviousRow(run);
+    if (s.markPositions) v.numberMarkText = isLast ? " (the Last Comment, @" + at + ")" : " (@" + at + ")";
+    run.console.writeLine("Comment #" + number + v.numberMarkText + " is completely blank.");
+    return;
+  }
+  fillStore(run);
+  if (isLast) {
+    v.numberMarkText = s.markPositions ? " (the Last Comment, @" + at + ") " : " (the Last Comment) ";
+    setStoreLine(run, 1, "COMMENT #" + number + v.numberMarkText + "in " + s.gifName + " reads:");
+  } else {
+    if (s.markPositions) v.numberMarkText = " (@" + at + ")";
+    setStoreLine(run, 1, "COMMENT #" + number + v.numberMarkText + " in " + s.gifName + " reads:");
+  }
+  loadComment(run, spot, 3);
+  presentLines(run);
+}
+
+void viewAllComments(Run& run) {
+  ViewerRecords& v = run.viewer;
+  const RunSettings& s = run.settings;
+  const CommentTable& table = run.commentTable;
+  const int found = table.commentsFound;
+  fillStore(run);
+  v.viewerLineCount = 0;
+  int textStartLine = 0;
+  if (found == 1) {
+    const CommentSpot& only = table.spots[1];
+    if (s.markPositions) v.allMarkText = "(@" + decimal(only.startOffset) + ") ";
+    if (only.blank) {
+      setStoreLine(run, 1, "The single comment " + v.allMarkText + "in " + s.gifName + " is completely blank.");
+      textStartLine = 2;
+    } else {
+      setStoreLine(run, 1, s.gifName + " contains this Comment " + v.allMarkText + "only:");
+      textStartLine = 3;
+    }
+  } else {
+    std::string count;
+    if (found > 9) {
+      v.countWord = "more than nine";
+      setStoreLine(run, 2, "(Comments #1 through #9 only, are displayed)");
+      textStartLine = 6;
+    } else {
+      count = decimal(found);
+      textStartLine = 5;
+    }
+    setStoreLine(run, 1, s.gifName + " contains " + v.countWord + count + " comments:");
+  }
+  for (int j = 1; j <= std::min(found, 9) && textStartLine < viewerLineLimit; ++j) {
+    const CommentSpot& spot = table.spots[static_cast<std::size_t>(j)];
+    if (found > 1) {
+      if (s.markPositions) v.allMarkText = " (@" + decimal(spot.startOffset) + ")";
+      const std::string ending = spot.blank ? " is completely blank." : " reads:";
+      setStoreLine(run, textStartLine - 2, "COMMENT #" + decimal(j) + v.allMarkText + ending);
+    }
+    loadComment(run, spot, textStartLine);  // a blank comment is loaded too: it trims away
+    textStartLine = v.viewerLineCount + 5;
+  }
+  presentLines(run);
+}
+
+void presentLines(Run& run) {
+  ViewerRecords& v = run.viewer;
+  if (v.viewerLineCount < v.inlineThreshold) {
+    clearPreviousRow(run);
+    for (int line = 1; line <= v.viewerLineCount; ++line) listLine(run, v.lines[line].text());
+    return;
+  }
+  completeForViewing(run, run.console.rows());
+  clearPreviousRow(run);
+  run.console.writeLine(run.settings.viewAll ? "Completed viewing comments." : "Completed viewing comment.");
+  runViewer(run);
+}
 
 }  // namespace gifscrib

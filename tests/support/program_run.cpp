@@ -4,15 +4,17 @@
 
 namespace gifscrib::test {
 
-std::vector<std::string> ProgramRun::lines() const {
+std::vector<std::string> ProgramRun::lines() const { return consoleLines(*console); }
+
+std::vector<std::string> consoleLines(const MemoryConsole& console) {
   std::vector<std::string> out;
-  for (const auto& row : console->scrolledRows()) {
+  for (const auto& row : console.scrolledRows()) {
     std::string text;
     for (const Cell& c : row) text += static_cast<char>(c.ch);
     text.erase(text.find_last_not_of(' ') + 1);
     out.push_back(text);
   }
-  for (int r = 1; r <= console->rows(); ++r) out.push_back(console->rowText(r));
+  for (int r = 1; r <= console.rows(); ++r) out.push_back(console.rowText(r));
   while (!out.empty() && out.back().empty()) out.pop_back();
   return out;
 }

@@ -18,6 +18,9 @@ struct ProgramRun {
   std::string text() const;  // lines() joined with "\n", each line ended
 };
 
+// The rows of a memory console as ProgramRun::lines() gives them.
+std::vector<std::string> consoleLines(const MemoryConsole& console);
+
 // Runs with the given host arguments (as a shell would pass them). keys are queued
 // before the run; an extended key is 0 followed by its scan code.
 ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<int>& keys = {});

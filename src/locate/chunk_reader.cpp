@@ -1,0 +1,52 @@
+#include "locate/chunk_reader.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/read_advice.h"
+#include "run_end.h"
+
+namespace gifscrib {
+namespace {
+
+// A whole number of chunks, so that the chunks of a search never straddle two blocks.
+constexpr std::int64_t kBlockSize = 100 * kChunkSize;
+
+}  // namespace
+
+ChunkReader::ChunkReader(File& file, std::int64_t fileSize, ReadDirection direction)
+    : file_(file), fileSize_(fileSize), direction_(direction) {
+  if (direction_ == ReadDirection::forward) adviseSequentialReading(file_);
+}
+
+std::span<const std::uint8_t> ChunkReader::bytes(std::int64_t first, std::int64_t last) {
+  if (first < blockStart_ || last >= blockStart_ + blockLength_) load(first, last);
+  return std::span<const std::uint8_t>(block_).subspan(
+      static_cast<std::size_t>(first - blockStart_), static_cast<std::size_t>(last - first + 1));
+}
+
+void ChunkReader::load(std::int64_t first, std::int64_t last) {
+  std::int64_t start;
+  std::int64_t end;  // one past the block's last byte
+  if (direction_ == ReadDirection::forward) {
+    start = first;
+    end = std::min(fileSize_, std::max(first + kBlockSize, last + 1));
+  } else {
+    end = last + 1;
+    start = std::max<std::int64_t>(0, std::min(end - kBlockSize, first));
+  }
+  block_.resize(static_cast<std::size_t>(std::max(kBlockSize, end - start)));
+  const std::size_t wanted = static_cast<std::size_t>(end - start);
+  const std::size_t got = file_.readAt(start, std::span(block_.data(), wanted));
+  if (got != wanted) {
+    runtimeError(kDiskReadError, "read " + file_.hostPath(), "the file ended before its size");
+  }
+  blockStart_ = start;
+  blockLength_ = end - start;
+  if (direction_ == ReadDirection::backward && start > 0) {
+    adviseWillRead(file_, std::max<std::int64_t>(0, start - kBlockSize),
+                   std::min(start, kBlockSize));
+  }
+}
+
+}  // namespace gifscrib

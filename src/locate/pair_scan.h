@@ -1,0 +1,20 @@
+// Finding 0x21 0xFE byte pairs, the start of every comment extension, in a buffer. Every
+// such pair is a candidate at its 0x21: in a run of 0x21 bytes followed by 0xFE only the
+// last 0x21 is paired with the label, and that is the one found.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace gifscrib {
+
+inline constexpr std::size_t kNoPair = static_cast<std::size_t>(-1);
+
+// The lowest index i >= from with bytes[i] == 0x21 and bytes[i + 1] == 0xFE, both inside
+// the buffer; kNoPair when there is none.
+std::size_t nextPair(std::span<const std::uint8_t> bytes, std::size_t from);
+// The highest index i < before with such a pair wholly inside the buffer; kNoPair when
+// there is none. Pass bytes.size() to start from the top.
+std::size_t previousPair(std::span<const std::uint8_t> bytes, std::size_t before);
+
+}  // namespace gifscrib

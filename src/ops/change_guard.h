@@ -1,0 +1,49 @@
+// The owner of an unfinished change to the GIF file. It remembers the file's size and
+// the old content of every range the change overwrites; unless the change is committed,
+// it puts those bytes back and cuts the file to its old size, so a change that ends the
+// run part-way (a failed write, a full disk, a signal) leaves the file as it was.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/file.h"
+#include "run.h"
+
+namespace gifscrib {
+
+class ChangeGuard {
+ public:
+  explicit ChangeGuard(File& file);
+  ~ChangeGuard();  // undoes the change unless it was committed
+  ChangeGuard(const ChangeGuard&) = delete;
+  ChangeGuard& operator=(const ChangeGuard&) = delete;
+
+  // Reads and remembers count bytes at offset (fewer at the end of the file) before the
+  // change overwrites them.
+  void keep(std::int64_t offset, std::size_t count);
+  // Remembers bytes the caller has already read from offset.
+  void keepCopy(std::int64_t offset, std::span<const std::uint8_t> original);
+  std::int64_t keptBytes() const { return keptBytes_; }
+  // Forgets what was kept: the file as it is now is what an undo goes back to.
+  void restart();
+  void commit() { committed_ = true; }
+
+ private:
+  struct Kept {
+    std::int64_t offset;
+    std::vector<std::uint8_t> bytes;
+  };
+  File& file_;
+  std::int64_t size_;
+  std::vector<Kept> kept_;
+  std::int64_t keptBytes_ = 0;
+  bool committed_ = false;
+};
+
+// Ends the run when a termination signal is being held back, so that the guards undo
+// the change in progress before the signal is acted on. Long changes call it between
+// pieces.
+void stopIfSignalled(Run& run);
+
+}  // namespace gifscrib

@@ -1,0 +1,73 @@
+#include "platform/file_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/fault_injection.h"
+#include "run_end.h"
+
+namespace gifscrib {
+namespace {
+
+[[noreturn]] void failCopy(const File& to, int err) {
+  runtimeError(dosErrorForWrite(err), "copy to " + to.hostPath(), std::strerror(err));
+}
+
+// The plain way, for file systems that cannot copy in the kernel.
+std::int64_t copyThroughBuffer(File& from, File& to, std::int64_t offset, std::int64_t count) {
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 20)));
+  const std::size_t got = from.readAt(offset, buffer);
+  std::size_t done = 0;
+  while (done < got) {
+    const ssize_t n = ::pwrite(to.descriptor(), buffer.data() + done, got - done,
+                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failCopy(to, errno);
+    if (n == 0) failCopy(to, EIO);
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(got);
+}
+
+}  // namespace
+
+std::int64_t copyFilePiece(File& from, File& to, std::int64_t offset, std::int64_t count) {
+  if (!from.isOpen() || !to.isOpen()) runtimeError(kFileNotOpen, "copy to " + to.hostPath(), "file not open");
+  if (fileFaultDue()) runtimeError(kDiskWriteError, "write " + to.hostPath(), "injected fault");
+  for (;;) {
+    loff_t in = offset;
+    loff_t out = offset;
+    const ssize_t n = ::copy_file_range(from.descriptor(), &in, to.descriptor(), &out,
+                                        static_cast<std::size_t>(count), 0);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL) {
+      return copyThroughBuffer(from, to, offset, count);
+    }
+    failCopy(to, errno);
+  }
+}
+
+void copyFileAttributes(const File& from, File& to) {
+  struct stat st {};
+  if (fstat(from.descriptor(), &st) != 0) {
+    runtimeError(kDiskReadError, "status of " + from.hostPath(), std::strerror(errno));
+  }
+  if (fchmod(to.descriptor(), st.st_mode & 0777) != 0) {
+    runtimeError(dosErrorForWrite(errno), "permissions of " + to.hostPath(), std::strerror(errno));
+  }
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (futimens(to.descriptor(), times) != 0) {
+    runtimeError(dosErrorForWrite(errno), "times of " + to.hostPath(), std::strerror(errno));
+  }
+}
+
+bool removeHostFile(const std::string& hostPath) noexcept { return ::unlink(hostPath.c_str()) == 0; }
+
+}  // namespace gifscrib

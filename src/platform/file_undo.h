@@ -1,0 +1,16 @@
+// Writes that put a file back after a change failed part-way. They never end the run
+// (the run is usually ending already) and are not counted by the fault hook; each says
+// whether it worked.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "platform/file.h"
+
+namespace gifscrib {
+
+bool undoWrite(File& file, std::int64_t offset, std::span<const std::uint8_t> bytes) noexcept;
+// Leaves a file that already has this length alone.
+bool undoTruncate(File& file, std::int64_t length) noexcept;
+
+}  // namespace gifscrib

@@ -1,0 +1,203 @@
+#include "viewer/viewer_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "screen/screen_support.h"
+#include "viewer/find.h"
+#include "viewer/line_store.h"
+
+namespace gifscrib {
+namespace {
+
+constexpr int kEscape = 27;
+constexpr int kUp = 0x48;
+constexpr int kDown = 0x50;
+constexpr int kPageUp = 0x49;
+constexpr int kPageDown = 0x51;
+constexpr int kHome = 0x47;
+constexpr int kEnd = 0x4F;
+
+// The key help, written once per viewer run; the line indicator then covers columns 1-12.
+void drawStatusRow(Run& run, const ViewerState& s) {
+  struct Piece {
+    std::string_view text;
+    std::uint8_t attr;
+  };
+  static constexpr Piece kPieces[] = {
+      {"             ", kBarAttribute},
+      {"\x18 \x19 PgUp PgDn Home End", kBarAttribute},
+      {"   ", kBarAttribute},
+      {"F", kBrightAttribute},
+      {"ind text  ", kBarAttribute},
+      {"R", kBrightAttribute},
+      {"epeat find", kBarAttribute},
+      {"               ", kBarAttribute},
+      {"Q", kBrightAttribute},
+      {"uit", kBarAttribute},
+  };
+  Console& con = run.console;
+  con.setCursor(1, s.screenRows);
+  con.setAttribute(kBarAttribute);
+  con.clearToEndOfRow();
+  int column = 1;
+  for (const Piece& piece : kPieces) {
+    con.setAttribute(piece.attr);
+    putText(run, column, s.screenRows, piece.text);
+    column += static_cast<int>(piece.text.size());
+  }
+  con.setAttribute(kTextAttribute);
+}
+
+void drawLineIndicator(Run& run, const ViewerState& s) {
+  const std::string top = std::to_string(s.topLine);
+  const std::string bottom = std::to_string(s.bottomLine);
+  std::string indicator = " Ln " + top + "-" + bottom;
+  indicator.append(static_cast<std::size_t>(std::max(0, 7 - static_cast<int>(top.size() + bottom.size()))), ' ');
+  run.console.setAttribute(kBarAttribute);
+  putText(run, 1, s.screenRows, indicator);
+  run.console.setAttribute(kTextAttribute);
+}
+
+// One key of the page table; false when its condition does not hold and nothing moves.
+bool movePage(ViewerState& s, int scanCode, int lineCount) {
+  const int page = s.screenRows - 1;
+  const int lastTop = lineCount - s.screenRows + 2;
+  switch (scanCode) {
+    case kUp:
+    case kPageUp: {
+      if (s.topLine <= 1) return false;
+      const int step = scanCode == kUp ? 1 : page;
+      s.topLine = std::max(s.topLine - step, 1);
+      s.bottomLine = std::max(s.bottomLine - step, page);
+      return true;
+    }
+    case kDown:
+    case kPageDown: {
+      if (s.bottomLine >= lineCount) return false;
+      const int step = scanCode == kDown ? 1 : page;
+      s.topLine = std::min(s.topLine + step, lastTop);
+      s.bottomLine = std::min(s.bottomLine + step, lineCount);
+      return true;
+    }
+    case kHome:
+      if (s.topLine <= 1) return false;
+      s.topLine = 1;
+      s.bottomLine = page;
+      return true;
+    case kEnd:
+      if (s.bottomLine >= lineCount) return false;
+      s.topLine = lastTop;
+      s.bottomLine = lineCount;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void runKeyLoop(Run& run, ViewerState& s) {
+  Console& con = run.console;
+  for (;;) {
+    int code = con.readKey();
+    if (code == 0) {
+      s.findPressed = false;
+      s.repeatPressed = false;
+      if (movePage(s, con.readKey(), run.viewer.viewerLineCount)) drawPage(run, s);
+      continue;
+    }
+    if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+    s.findPressed = code == 'F';
+    s.repeatPressed = code == 'R';
+    if (s.findPressed || (s.repeatPressed && run.viewer.findText.empty())) {
+      s.foundLine = 0;
+      s.foundColumn = 0;
+    }
+    if (s.findPressed || s.repeatPressed) findCommand(run, s);
+    if (code == 'Q' || code == kEscape) return;
+  }
+}
+
+// Places one byte's glyph at the cursor and moves on like any other byte; used for the
+// bytes the console would act on (BEL, LF, CR).
+void placeControlGlyph(Console& con, std::uint8_t byte) {
+  const int column = con.cursorColumn();
+  const int row = con.cursorRow();
+  con.write(" ");
+  con.cells()[static_cast<std::size_t>((row - 1) * con.columns() + (column - 1))].ch = byte;
+  con.cellsChanged();
+}
+
+}  // namespace
+
+void putText(Run& run, int column, int row, std::string_view bytes) {
+  Console& con = run.console;
+  if (row < 1 || row > con.rows() || column < 1 || column > con.columns()) return;
+  bytes = bytes.substr(0, static_cast<std::size_t>(con.columns() - column + 1));
+  con.setCursor(column, row);
+  // Writing a row's last column moves the console's cursor on to the next row (and at
+  // the bottom scrolls), so that cell is placed last and the cursor kept on the row.
+  const bool reachesEdge = column + static_cast<int>(bytes.size()) - 1 == con.columns();
+  const std::string_view body = reachesEdge ? bytes.substr(0, bytes.size() - 1) : bytes;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(body[i]);
+    if (byte == 7 || byte == 10 || byte == 13) {
+      con.write(body.substr(start, i - start));
+      placeControlGlyph(con, byte);
+      start = i + 1;
+    }
+  }
+  con.write(body.substr(start));
+  if (reachesEdge) {
+    con.cells()[static_cast<std::size_t>((row - 1) * con.columns() + con.columns() - 1)] =
+        Cell{static_cast<std::uint8_t>(bytes.back()), con.attribute()};
+    con.cellsChanged();
+    con.setCursor(con.columns(), row);
+  }
+}
+
+void drawStoreRow(Run& run, const ViewerState& s, int row, int line) {
+  if (row < 1 || row > s.screenRows - 1) return;
+  const std::string_view text = storeLine(run, line).text();
+  putText(run, 1, row, text);
+  if (static_cast<int>(text.size()) < s.screenColumns) {
+    run.console.setCursor(static_cast<int>(text.size()) + 1, row);
+    run.console.clearToEndOfRow();
+  }
+}
+
+void drawPage(Run& run, ViewerState& s) {
+  run.console.setAttribute(kTextAttribute);
+  for (int line = s.topLine; line <= s.bottomLine; ++line) {
+    drawStoreRow(run, s, line - s.topLine + 1, line);
+  }
+  s.bottomLine = std::min(s.bottomLine, run.viewer.viewerLineCount);
+  drawLineIndicator(run, s);
+  run.console.setCursor(s.screenColumns, s.screenRows);
+}
+
+void runViewer(Run& run) {
+  Console& con = run.console;
+  ViewerState s;
+  s.screenRows = con.rows();
+  s.screenColumns = con.columns();
+
+  ScreenSave save;
+  saveScreen(run, save);
+  s.savedCursorShape = readCursorShape(run);
+  hideCursor(run);
+  drawStatusRow(run, s);
+  s.topLine = 1;
+  s.bottomLine = s.screenRows - 1;
+  drawPage(run, s);
+
+  runKeyLoop(run, s);
+
+  setCursorShape(run, s.savedCursorShape);
+  showCursor(run);
+  con.setAttribute(kTextAttribute);
+  con.clearScreen();
+  restoreScreen(run, save);
+}
+
+}  // namespace gifscrib

@@ -1,0 +1,46 @@
+// The full-screen viewer: a page of the line store with a status row at the bottom,
+// scrolled with the cursor keys, searched with F and R, left with Q or Esc. It takes
+// over the whole screen and gives it back, with the cursor, exactly as it found it.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "run.h"
+
+namespace gifscrib {
+
+inline constexpr std::uint8_t kTextAttribute = 0x07;
+inline constexpr std::uint8_t kBarAttribute = 0x70;     // status row and boxes
+inline constexpr std::uint8_t kBrightAttribute = 0x7F;  // key letters and a found text
+
+// One run of the viewer: the page shown and the find state.
+struct ViewerState {
+  int screenRows = 25;  // text rows 1 to screenRows - 1, then the status row
+  int screenColumns = 80;
+  int topLine = 1;
+  int bottomLine = 0;
+  std::uint16_t savedCursorShape = 0;
+  bool findPressed = false;
+  bool repeatPressed = false;
+  int foundLine = 0;    // line of the last match, 0 = none
+  int foundColumn = 0;  // column of its last character, 0 = none
+  bool notFound = false;
+};
+
+// Runs the viewer on the current store until the user leaves it.
+void runViewer(Run& run);
+
+// Draws store lines topLine to bottomLine on rows 1 on (bottomLine is then cut back to
+// the last line in use) and the line indicator, and parks the cursor bottom right.
+void drawPage(Run& run, ViewerState& state);
+
+// Writes store line `line` on text row `row` from column 1: the first 80 columns at most,
+// the rest of the row cleared. Rows outside the text rows are left alone.
+void drawStoreRow(Run& run, const ViewerState& state, int row, int line);
+
+// Writes bytes from (column, row) in the current attribute, cut at the right edge, each
+// byte as its glyph: nothing written here ever moves the cursor to another row or
+// scrolls the screen. Leaves the cursor after the text.
+void putText(Run& run, int column, int row, std::string_view bytes);
+
+}  // namespace gifscrib

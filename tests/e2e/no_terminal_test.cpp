@@ -1,0 +1,65 @@
+// The built program without a terminal: the screen goes to standard error as text when
+// the run ends, and standard output is never written.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "support/detached_run.h"
+#include "support/gif_builder.h"
+#include "support/temp_dir.h"
+
+namespace gifscrib {
+namespace {
+
+using test::DetachedRun;
+using test::runDetached;
+
+TEST(NoTerminal, UsageScreenGoesToStandardError) {
+  test::TempDir dir;
+  const DetachedRun r = runDetached({});
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ(0u, r.err.find("\n╔═════"));
+  EXPECT_NE(std::string::npos,
+            r.err.find("║  USAGE:  gifscrib [GIF name] [text name/filename] OR [\"text\"] "
+                       "[switches]    ║\n"));
+  EXPECT_NE(std::string::npos, r.err.find("║  /t±    embed comment"));
+  EXPECT_TRUE(r.err.ends_with("══╝\n"));
+}
+
+TEST(NoTerminal, ProblemsEndWithExitCodeZero) {
+  test::TempDir dir;
+  dir.write("pic.gif", test::GifBuilder().header().trailer().bytes());
+  struct Case {
+    std::vector<std::string> args;
+    const char* transcript;
+  };
+  const Case cases[] = {
+      {{"missing"}, "\nPROBLEM: No valid GIF file has been specified.\n"},
+      {{"pic", "/q"}, "\nPROBLEM: Invalid switch specified.\n"},
+      // The shell's quoting is undone: the program sees the quotes and the words.
+      {{"pic", "\"hello", "world"}, "\nPROBLEM: One set of quotes is missing from [\"text\"]\n"},
+      {{"pic", "/a"}, "\nPROBLEM: Directory  PIC  could not be accessed.\n"},
+      {{"/a", "/v", "pic"}, "\nPROBLEM:  /a  may only be used by itself or with a directory name.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    const DetachedRun r = runDetached(c.args);
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(c.transcript, r.err);
+  }
+}
+
+TEST(NoTerminal, TheReadmesSampleCommand) {
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(GIFSCRIB_SOURCE_DIR);
+  const DetachedRun r = runDetached({"samples\\SAMPLE.GIF"});
+  std::filesystem::current_path(saved);
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ("\nSAMPLES\\SAMPLE.GIF contains 3 comments.\n", r.err);
+}
+
+}  // namespace
+}  // namespace gifscrib

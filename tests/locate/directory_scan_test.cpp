@@ -1,0 +1,176 @@
+#include "locate/directory_scan.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "support/gif_builder.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+
+namespace gifscrib {
+namespace {
+
+using test::GifBuilder;
+using test::runProgram;
+using test::TempDir;
+
+// The DOS form of a host directory with its trailing backslash, as scanned names show it.
+std::string dosDirOf(const std::string& hostPath) {
+  std::string dos = "C:";
+  for (char c : hostPath) dos += c == '/' ? '\\' : (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+  return dos + "\\";
+}
+
+TEST(ScanDirectory, NoGifFilesInTheCurrentOrTheSpecifiedDirectory) {
+  TempDir dir;
+  dir.makeDir("gifs");
+  // Only things that look like GIF files: a directory, a FIFO, other extensions.
+  dir.makeDir("gifs/folder.gif");
+  ASSERT_EQ(0, mkfifo(dir.file("gifs/pipe.gif").c_str(), 0644));
+  dir.write("gifs/pic.gif.txt", "x");
+  dir.write("gifs/picgif", "x");
+  dir.write("readme.txt", "x");
+
+  const test::ProgramRun current = runProgram({"/a"});
+  EXPECT_EQ(0, current.exitCode);
+  EXPECT_EQ((std::vector<std::string>{"", "NOTE: There are no GIF files in the current directory."}),
+            current.lines());
+
+  const test::ProgramRun specified = runProgram({"gifs", "/A"});
+  EXPECT_EQ(0, specified.exitCode);
+  EXPECT_EQ(
+      (std::vector<std::string>{"", "NOTE: There are no GIF files in the specified directory."}),
+      specified.lines());
+
+  // "/a c:" names the current directory, but it is still a specified one.
+  EXPECT_EQ(
+      (std::vector<std::string>{"", "NOTE: There are no GIF files in the specified directory."}),
+      runProgram({"/a", "c:"}).lines());
+}
+
+TEST(ScanDirectory, FilesWithoutASignatureGetANoteInByteOrderOfTheirNames) {
+  TempDir dir;
+  dir.makeDir("gifs");
+  dir.write("gifs/b.GIF", "just text");
+  dir.write("gifs/.hidden.gif", "GIF89");  // too short for a signature
+  dir.write("gifs/A.gif", "GIF90a......");
+  dir.write("gifs/c.gIf", "");
+  const std::string at = dosDirOf(dir.path() + "/gifs");
+  const test::ProgramRun r = runProgram({"/a", "gifs"});
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ((std::vector<std::string>{"", "NOTE: " + at + ".HIDDEN.GIF is not a valid GIF file.",
+                                      "", "NOTE: " + at + "A.GIF is not a valid GIF file.",
+                                      "", "NOTE: " + at + "B.GIF is not a valid GIF file.",
+                                      "", "NOTE: " + at + "C.GIF is not a valid GIF file."}),
+            r.lines());
+  EXPECT_EQ(dir.path(), std::filesystem::current_path().string());
+}
+
+TEST(ScanDirectory, NamesInTheCurrentDirectoryHaveNoPath) {
+  TempDir dir;
+  dir.write("x.gif", "text");
+  EXPECT_EQ((std::vector<std::string>{"", "NOTE: X.GIF is not a valid GIF file."}),
+            runProgram({"/a"}).lines());
+}
+
+TEST(ScanDirectory, FilesAreOpenedAsListedWhereUpperCaseNamesWouldFitAnother) {
+  TempDir dir;
+  // The working directory Pics has a twin PICS: both read back as ...\PICS\, and the
+  // files are still taken from the one being scanned.
+  dir.makeDir("Pics");
+  dir.makeDir("PICS");
+  dir.write("Pics/pic.gif", "not a GIF");
+  dir.write("PICS/pic.gif", GifBuilder().header().trailer().bytes());
+  std::filesystem::current_path(dir.file("Pics"));
+  const std::string at = dosDirOf(dir.path() + "/PICS");
+  EXPECT_EQ((std::vector<std::string>{"", "NOTE: " + at + "PIC.GIF is not a valid GIF file."}),
+            runProgram({"/a", "c:"}).lines());
+}
+
+TEST(ScanDirectory, AFileThatCannotBeOpenedForWritingEndsTheScanWithARuntimeError) {
+  TempDir dir;
+  dir.write("a.gif", "text");
+  dir.write("b.gif", GifBuilder().header().trailer().bytes());
+  dir.write("c.gif", "text");
+  chmod(dir.file("a.gif").c_str(), 0666);
+  chmod(dir.file("c.gif").c_str(), 0666);
+  chmod(dir.file("b.gif").c_str(), 0444);
+  EXPECT_TRUE(test::checkWithoutRoot(dir.path(), [] {
+    const test::ProgramRun r = runProgram({"/a"});
+    const std::vector<std::string> lines = r.lines();
+    return r.exitCode == 5 && lines.size() == 3 && lines[1] == "NOTE: A.GIF is not a valid GIF file." &&
+           lines[2].starts_with("Runtime error 5: open b.gif");
+  }));
+}
+
+// A GIF file with this many comments before its image.
+test::Bytes gifWithComments(int count) {
+  GifBuilder gif;
+  gif.header();
+  for (int i = 1; i <= count; ++i) gif.comment("comment " + std::to_string(i));
+  return gif.image().trailer().bytes();
+}
+
+TEST(ScanDirectory, OneAlignedRowPerFileAndOnlyTheNotesBetween) {
+  TempDir dir;
+  dir.write("zero.gif", gifWithComments(0));
+  dir.write(".one.gif", gifWithComments(1));
+  dir.write("Seven.GIF", gifWithComments(7));
+  dir.write("text.gif", "text");
+  dir.write("twelve.gif", gifWithComments(12));
+  const test::ProgramRun r = runProgram({"/a"});
+  EXPECT_EQ(0, r.exitCode);
+  // The progress line of the newest file is gone at the end.
+  EXPECT_EQ((std::vector<std::string>{
+                "",
+                ".ONE.GIF     contains 1 comment only.",
+                "SEVEN.GIF    contains 7 comments.",
+                "NOTE: TEXT.GIF is not a valid GIF file.",
+                "",
+                "TWELVE.GIF   contains more than nine comments.",
+                "ZERO.GIF     contains no comments.",
+            }),
+            r.lines());
+  EXPECT_EQ(1, r.console->cursorColumn());
+}
+
+TEST(ScanDirectory, RowsOfASpecifiedDirectoryNameTheFilesWithTheirPath) {
+  TempDir dir;
+  dir.makeDir("gifs");
+  dir.write("gifs/a.gif", gifWithComments(2));
+  dir.write("gifs/b.gif", "GIF8");
+  dir.write("gifs/longname.gif", gifWithComments(9));
+  const std::string at = dosDirOf(dir.path() + "/gifs");
+  // With a long path the search's header takes two rows; its first one stays above the
+  // count row that replaces the second.
+  std::vector<std::string> rows;
+  for (const std::string& line : runProgram({"/a", "gifs"}).lines()) {
+    if (!line.starts_with("Searching for all comments in ")) rows.push_back(line);
+  }
+  EXPECT_EQ((std::vector<std::string>{
+                "",
+                at + "A.GIF        contains 2 comments.",
+                "NOTE: " + at + "B.GIF is not a valid GIF file.",
+                "",
+                at + "LONGNAME.GIF contains 9 comments.",
+            }),
+            rows);
+}
+
+TEST(ScanDirectory, AKeyAbortsTheWholeScan) {
+  TempDir dir;
+  dir.write("a.gif", gifWithComments(1));
+  dir.write("b.gif", gifWithComments(1));
+  const test::ProgramRun r = runProgram({"/a"}, {' '});
+  EXPECT_EQ(0, r.exitCode);
+  const std::vector<std::string> lines = r.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ("Abort chosen.", lines.back());
+  for (const std::string& line : lines) EXPECT_EQ(std::string::npos, line.find("B.GIF")) << line;
+}
+
+}  // namespace
+}  // namespace gifscrib

@@ -1,0 +1,118 @@
+#include "ops/backup.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/fault_injection.h"
+#include "support/gif_builder.h"
+#include "support/ops_run.h"
+#include "support/temp_dir.h"
+
+namespace gifscrib {
+namespace {
+
+using test::Bytes;
+using test::GifBuilder;
+using test::OpsRun;
+using test::TempDir;
+
+struct NameCase {
+  const char* name;
+  std::string gifName;
+  std::vector<std::string> present;
+  std::string chosen;
+};
+
+TEST(ChooseBackupName, TakesTheFirstFreeNumber) {
+  const NameCase cases[] = {
+      {"none yet", "CAT.GIF", {}, "CAT.BK1"},
+      {"BK1 present", "CAT.GIF", {"CAT.BK1"}, "CAT.BK2"},
+      {"a gap is filled", "CAT.GIF", {"CAT.BK1", "CAT.BK3"}, "CAT.BK2"},
+      {"lower-case names count", "CAT.GIF", {"cat.bk1", ".x", "Cat.Bk2"}, "CAT.BK3"},
+      {"the directory part stays", "SUB\\CAT.GIF", {"SUB/CAT.BK1"}, "SUB\\CAT.BK2"},
+      {"a bare dot", "CAT.", {}, "CAT.BK1"},
+      {"only the last dot counts", "ART.OLD\\PIC.GIF", {}, "ART.OLD\\PIC.BK1"},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.makeDir("SUB");
+    dir.makeDir("ART.OLD");
+    for (const std::string& name : c.present) dir.write(name, "old backup");
+    OpsRun o;
+    o.run.settings.gifName = c.gifName;
+    EXPECT_EQ(c.chosen, chooseBackupName(o.run));
+  }
+}
+
+TEST(MakeBackup, NineBackupsStopTheRunAndChangeNothing) {
+  TempDir dir;
+  dir.write("CAT.GIF", GifBuilder().header().image().trailer().bytes());
+  for (int i = 1; i <= 9; ++i) dir.write("CAT.BK" + std::to_string(i), "old backup");
+  const auto before = dir.names();
+  OpsRun o;
+  o.openGif("CAT.GIF");
+  EXPECT_EQ(0, test::endCodeOf([&] { makeBackup(o.run); }));
+  EXPECT_EQ((std::vector<std::string>{"", "PROBLEM: To continue, you must delete at least one existing backup file."}),
+            o.lines());
+  EXPECT_EQ(before, dir.names());
+}
+
+TEST(MakeBackup, CopiesContentPermissionsAndTimeAndKeepsWorkingOnTheGif) {
+  TempDir dir;
+  const Bytes gif = GifBuilder().header().image().comment("hello").trailer().filler(300000, 0x1A).bytes();
+  dir.write("CAT.GIF", gif);
+  dir.write("CAT.BK1", "old backup");
+  ASSERT_EQ(0, chmod(dir.file("CAT.GIF").c_str(), 0640));
+  const struct timespec times[2] = {{1000000000, 5}, {1200000000, 700}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, dir.file("CAT.GIF").c_str(), times, 0));
+  struct stat original {};
+  ASSERT_EQ(0, stat(dir.file("CAT.GIF").c_str(), &original));
+
+  OpsRun o;
+  o.openGif("CAT.GIF");
+  makeBackup(o.run);
+  EXPECT_EQ((std::vector<std::string>{"", "Making backup CAT.BK2 of CAT.GIF ...", "Completed."}), o.lines());
+  EXPECT_EQ(gif, dir.read("CAT.BK2"));
+  struct stat copy {};
+  ASSERT_EQ(0, stat(dir.file("CAT.BK2").c_str(), &copy));
+  EXPECT_EQ(0640u, copy.st_mode & 07777);
+  EXPECT_EQ(original.st_mtim.tv_sec, copy.st_mtim.tv_sec);
+  EXPECT_EQ(original.st_mtim.tv_nsec, copy.st_mtim.tv_nsec);
+
+  // The run goes on with the GIF file itself: same name, same inode.
+  o.run.gifFile->writeByteAt(4, '7');
+  struct stat after {};
+  ASSERT_EQ(0, stat(dir.file("CAT.GIF").c_str(), &after));
+  EXPECT_EQ(original.st_ino, after.st_ino);
+  EXPECT_EQ('7', dir.read("CAT.GIF")[4]);
+  EXPECT_EQ('9', dir.read("CAT.BK2")[4]);
+}
+
+TEST(MakeBackup, AFailedCopyLeavesNoBackup) {
+  const Bytes gif = GifBuilder().header().image().trailer().filler(9 << 20, 0x00).bytes();
+  int k = 1;
+  for (;; ++k) {
+    SCOPED_TRACE("failing change " + std::to_string(k));
+    TempDir dir;
+    dir.write("CAT.GIF", gif);
+    dir.write("CAT.BK1", "old backup");
+    OpsRun o;
+    o.openGif("CAT.GIF");
+    armFileFault(k);
+    const int code = test::endCodeOf([&] { makeBackup(o.run); });
+    armFileFault(0);
+    if (code == -1) {
+      EXPECT_EQ(gif, dir.read("CAT.BK2"));
+      break;
+    }
+    EXPECT_NE(0, code);  // the run-time error of the create, a write, the flush or the close
+    EXPECT_EQ((std::vector<std::string>{"CAT.BK1", "CAT.GIF"}), dir.names());
+    EXPECT_EQ(gif, dir.read("CAT.GIF"));
+  }
+  EXPECT_GT(k, 3);
+}
+
+}  // namespace
+}  // namespace gifscrib

@@ -1,0 +1,19 @@
+// Runs the built program the way a script or a cron job does: in a new session without a
+// controlling terminal, standard input from /dev/null (or given bytes), standard output
+// and standard error captured.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace gifscrib::test {
+
+struct DetachedRun {
+  int exitCode = -1;  // -1 when it did not exit normally
+  std::string out;    // standard output
+  std::string err;    // standard error: the screen transcript
+};
+
+// Starts the program with the arguments in the current directory and waits for it.
+DetachedRun runDetached(const std::vector<std::string>& args, const std::string& input = {});
+
+}  // namespace gifscrib::test

@@ -1,0 +1,178 @@
+#include "viewer/viewer_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "viewer/viewer_fixture.h"
+
+namespace gifscrib::test {
+namespace {
+
+constexpr int kUp = 0x48, kDown = 0x50, kPgUp = 0x49, kPgDn = 0x51, kHome = 0x47, kEnd = 0x4F;
+
+std::vector<std::string> numberedLines(int count) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) lines.push_back("line " + std::to_string(i));
+  return lines;
+}
+
+void runWithKeys(ViewerFixture& f, const std::vector<int>& keys) {
+  for (int k : keys) f.console.pushKeys({k});
+  runViewer(f.run);
+}
+
+std::string indicator(const KeyMoment& m, int rows = 25) { return m.rows[static_cast<std::size_t>(rows - 1)].substr(0, 12); }
+
+const std::string kStatusRow =
+    " Ln 1-24     \x18 \x19 PgUp PgDn Home End   Find text  Repeat find               Quit";
+
+TEST(RunViewer, FirstPageAndStatusRow) {
+  ViewerFixture f;
+  f.setStore(numberedLines(100));
+  runWithKeys(f, {27});
+  const KeyMoment& m = f.console.moments.at(0);
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ("line " + std::to_string(row), m.rows[row - 1]);
+  EXPECT_EQ(kStatusRow, m.rows[24]);
+  for (int column = 1; column <= 80; ++column) {
+    SCOPED_TRACE(column);
+    const bool key = column == 39 || column == 50 || column == 76;
+    EXPECT_EQ(key ? 0x7F : 0x70, m.at(column, 25).attr);
+    EXPECT_EQ(0x07, m.at(column, 24).attr);
+  }
+  EXPECT_EQ(80, m.cursorColumn);
+  EXPECT_EQ(25, m.cursorRow);
+  EXPECT_TRUE(m.cursorShape & kCursorOffBit);
+}
+
+TEST(RunViewer, ShortTextClearsTheRowsBelowItAndDoesNotScroll) {
+  ViewerFixture f;
+  for (int row = 1; row <= 24; ++row) f.console.writeLine(std::string(79, 'X'));
+  f.setStore(numberedLines(15));
+  runWithKeys(f, {0, kDown, 0, kPgDn, 0, kEnd, 27});
+  const auto& moments = f.console.moments;
+  ASSERT_EQ(7u, moments.size());
+  EXPECT_EQ("line 15", moments[0].rows[14]);
+  for (int row = 16; row <= 24; ++row) EXPECT_EQ("", moments[0].rows[row - 1]) << row;
+  EXPECT_EQ(" Ln 1-15    ", indicator(moments[0]));
+  for (const KeyMoment& m : moments) EXPECT_EQ(moments[0].changes, m.changes);
+}
+
+TEST(RunViewer, PageKeysAndTheirClamps) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    std::string indicator;
+  };
+  const Case cases[] = {
+      {"first page", {}, " Ln 1-24    "},
+      {"down", {0, kDown}, " Ln 2-25    "},
+      {"down then up", {0, kDown, 0, kUp}, " Ln 1-24    "},
+      {"page down", {0, kPgDn}, " Ln 25-48   "},
+      {"page down three times", {0, kPgDn, 0, kPgDn, 0, kPgDn}, " Ln 73-96   "},
+      {"page down stops at the last line", {0, kPgDn, 0, kPgDn, 0, kPgDn, 0, kPgDn}, " Ln 77-100  "},
+      {"end", {0, kEnd}, " Ln 77-100  "},
+      {"end then up", {0, kEnd, 0, kUp}, " Ln 76-99   "},
+      {"end then page up", {0, kEnd, 0, kPgUp}, " Ln 53-76   "},
+      {"page up stops at the first line", {0, kEnd, 0, kPgUp, 0, kPgUp, 0, kPgUp, 0, kPgUp}, " Ln 1-24    "},
+      {"page down then up", {0, kPgDn, 0, kUp}, " Ln 24-47   "},
+      {"home", {0, kEnd, 0, kHome}, " Ln 1-24    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewerFixture f;
+    f.setStore(numberedLines(100));
+    std::vector<int> keys = c.keys;
+    keys.push_back(27);
+    runWithKeys(f, keys);
+    const KeyMoment& last = f.console.moments.back();
+    EXPECT_EQ(c.indicator, indicator(last));
+    const int top = std::stoi(c.indicator.substr(4));
+    EXPECT_EQ("line " + std::to_string(top), last.rows[0]);
+    EXPECT_EQ("line " + std::to_string(top + 23), last.rows[23]);
+  }
+}
+
+TEST(RunViewer, AKeyThatDoesNothingRedrawsNothing) {
+  ViewerFixture f;
+  f.setStore(numberedLines(100));
+  // First page: Up, PgUp, Home; keys outside the table; then End and, on the last page,
+  // Down, PgDn and End.
+  runWithKeys(f, {0, kUp, 0, kPgUp, 0, kHome, 'x', 0, 0x3B, 0, kEnd, 0, kDown, 0, kPgDn, 0, kEnd, 27});
+  const auto& m = f.console.moments;
+  ASSERT_EQ(18u, m.size());
+  for (std::size_t i = 1; i < 10; ++i) EXPECT_EQ(m[0].changes, m[i].changes) << i;
+  EXPECT_LT(m[9].changes, m[11].changes);  // End redrew
+  for (std::size_t i = 12; i < 18; ++i) EXPECT_EQ(m[11].changes, m[i].changes) << i;
+}
+
+TEST(RunViewer, LeavesOnQAndEscButNotOnPageDown) {
+  const std::vector<std::vector<int>> leaving = {{'Q'}, {'q'}, {27}};
+  for (const auto& keys : leaving) {
+    SCOPED_TRACE(keys[0]);
+    ViewerFixture f;
+    f.setStore(numberedLines(100));
+    runWithKeys(f, {keys[0], 'Q'});
+    EXPECT_EQ(1u, f.console.moments.size());
+    EXPECT_TRUE(f.console.keyWaiting());
+  }
+  ViewerFixture f;
+  f.setStore(numberedLines(100));
+  runWithKeys(f, {0, kPgDn, 'Q'});  // PgDn's second code is the code of Q
+  ASSERT_EQ(3u, f.console.moments.size());
+  EXPECT_EQ(" Ln 25-48   ", indicator(f.console.moments[2]));
+}
+
+TEST(RunViewer, GivesBackTheScreenTheCursorAndItsShape) {
+  ViewerFixture f;
+  f.console.setAttribute(0x1E);
+  f.console.writeLine("earlier output");
+  f.console.setAttribute(0x07);
+  f.console.writeLine("Completed viewing comment.");
+  f.console.setCursorShape(0x0607);
+  const std::vector<Cell> before(f.console.cells().begin(), f.console.cells().end());
+  f.setStore(numberedLines(40));
+  runWithKeys(f, {0, kPgDn, 'F', 'l', 13, 27});
+  EXPECT_TRUE(f.console.moments.at(0).cursorShape & kCursorOffBit);
+  EXPECT_EQ(before, std::vector<Cell>(f.console.cells().begin(), f.console.cells().end()));
+  EXPECT_EQ(1, f.console.cursorColumn());
+  EXPECT_EQ(3, f.console.cursorRow());
+  EXPECT_EQ(0x0607, f.console.cursorShape());
+}
+
+TEST(RunViewer, WideTerminalShowsStoreLinesInTheFirstEightyColumns) {
+  ViewerFixture f(100, 30);
+  for (int row = 1; row <= 30; ++row) {
+    f.console.setCursor(1, row);
+    f.console.write(std::string(99, 'X'));
+  }
+  f.setStore({std::string(80, 'a'), "b"});
+  f.run.viewer.lines[2].length = 79;  // a short line, like the limit note
+  f.run.viewer.viewerLineCount = 40;
+  runWithKeys(f, {27});
+  const KeyMoment& m = f.console.moments.at(0);
+  EXPECT_EQ(std::string(80, 'a'), m.rows[0]);
+  EXPECT_EQ("b", m.rows[1]);
+  EXPECT_EQ("", m.rows[28]);
+  EXPECT_EQ(" Ln 1-29     \x18 \x19 PgUp PgDn Home End   Find text  Repeat find               Quit",
+            m.rows[29]);
+  EXPECT_EQ(0x70, m.at(100, 30, 100).attr);
+  EXPECT_EQ(100, m.cursorColumn);
+  EXPECT_EQ(30, m.cursorRow);
+}
+
+TEST(RunViewer, NarrowTerminalShowsWhatFitsAndScrollsByStoreLines) {
+  ViewerFixture f(60, 20);
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 50; ++i) lines.push_back(std::string(59, 'a') + std::to_string(i % 10) + "tail");
+  f.setStore(lines);
+  runWithKeys(f, {0, kDown, 27});
+  const auto& m = f.console.moments;
+  ASSERT_EQ(3u, m.size());
+  EXPECT_EQ(lines[0].substr(0, 60), m[0].rows[0]);
+  EXPECT_EQ(lines[18].substr(0, 60), m[0].rows[18]);
+  EXPECT_EQ(kStatusRow.substr(0, 60).replace(4, 4, "1-19"), m[0].rows[19]);
+  EXPECT_EQ(lines[1].substr(0, 60), m[2].rows[0]);
+  EXPECT_EQ(" Ln 2-20    ", m[2].rows[19].substr(0, 12));
+}
+
+}  // namespace
+}  // namespace gifscrib::test
