@@ -148,7 +148,8 @@ GifLayout layoutOf(const GifPlan& plan, const std::vector<Item>& items) {
   return layout;
 }
 
-// Buffers the small pieces; hands the large ones to the file as they are.
+// A new file written through a 1 MiB stdio buffer; pieces larger than that go to the
+// file as they are.
 class FileSink {
  public:
   explicit FileSink(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb")) {
@@ -206,10 +207,17 @@ GifLayout writeGif(const GifPlan& plan, const ByteSink& sink) {
 
 GifLayout writeGifFile(const GifPlan& plan, const std::string& path) {
   planGif(plan);  // a plan that cannot be met leaves no file behind
-  FileSink file(path);
-  const GifLayout layout = writeGif(plan, [&](std::span<const std::uint8_t> bytes) { file.write(bytes); });
-  file.close();
-  return layout;
+  try {
+    FileSink file(path);
+    const GifLayout layout = writeGif(plan, [&](std::span<const std::uint8_t> bytes) { file.write(bytes); });
+    file.close();
+    return layout;
+  } catch (const std::runtime_error&) {
+    // Nor does a write that failed half-way.
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
+    throw;
+  }
 }
 
 std::vector<SmallGif> planDirectory(const DirectoryPlan& plan) {

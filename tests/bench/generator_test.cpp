@@ -221,10 +221,11 @@ TEST(GifGenerator, OffsetsPastFourGiB) {
                 {Where::atOffset, 4 * gib + 12345, "past 4 GiB"},
                 {Where::beforeTrailer, 0, "at the end"}},
                2};
+  const std::vector<std::int64_t> planned = planGif(plan).commentOffsets;
   std::int64_t written = 0;
   std::map<std::int64_t, Bytes> seen;  // offset -> the first bytes there
   const GifLayout layout = writeGif(plan, [&](std::span<const std::uint8_t> b) {
-    for (std::int64_t offset : planGif(plan).commentOffsets) {
+    for (std::int64_t offset : planned) {
       if (offset >= written && offset < written + static_cast<std::int64_t>(b.size())) {
         const auto from = b.begin() + (offset - written);
         seen[offset] = Bytes(from, from + std::min<std::ptrdiff_t>(16, b.end() - from));
