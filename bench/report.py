@@ -59,15 +59,19 @@ def load(out):
     return timings, meta, rss, transcripts
 
 
+def failures(timings):
+    return ["%s, %s: %s" % (t["task"], t["tool"], t["status"]) for t in timings if t["median"] is None]
+
+
 def table(timings):
-    """The rows (task, tool, median, vs gifscrib, vs floor, runs or failure)."""
+    """The rows (task, tool, median, vs gifscrib, vs floor, runs or "failed")."""
     out = []
     for task in TASKS:
         mine = [t for t in timings if t["task"] == task]
         ours = next((t["median"] for t in mine if t["role"] == "gifscrib"), None)
         floor = next((t["median"] for t in mine if t["role"] == "floor"), None)
         for t in mine:
-            note = str(t["runs"]) if t["median"] is not None else t["status"]
+            note = str(t["runs"]) if t["median"] is not None else "failed"
             out.append((task, t["tool"], seconds(t["median"]), ratio(t["median"], ours),
                         ratio(t["median"], floor), note))
     return out
@@ -134,6 +138,8 @@ def main():
     body = table(timings)
     print()
     print(plain(header, body))
+    for line in failures(timings):
+        print(line)
     goals = figures(timings, rss, meta)
     print()
     print(plain(("figure", "target", "measured", ""), goals))
@@ -162,6 +168,9 @@ def main():
         part = [r[1:] for r in body if r[0] == task]
         if part:
             doc += ["## %s: %s" % (task, title), "", markdown(header[1:], part), ""]
+            doc += ["- " + line.split(", ", 1)[1] for line in failures(timings) if line.startswith(task + ",")]
+            if doc[-1] != "":
+                doc.append("")
     doc += ["## Figures to reach", "", markdown(("figure", "target", "measured", ""), goals), ""]
     doc += ["## Peak resident memory while counting the comments of BIG.GIF", "",
             "`/usr/bin/time -v`, maximum resident set size.", "",

@@ -187,6 +187,28 @@ TEST(GifGenerator, CommentsHoldTheirTexts) {
   EXPECT_EQ((std::vector<std::string>{"first", longText, ""}), texts);
 }
 
+// Every budget from the smallest image up, and around the sizes where the sub-block
+// layout changes: the image block is exactly that long and decodes to its pixels.
+TEST(ImageData, FillsEveryBudget) {
+  std::vector<std::int64_t> budgets;
+  for (std::int64_t b = kMinImageBytes; b < 2200; ++b) budgets.push_back(b);
+  for (std::int64_t b : {23808 * 2 + 12, 23808 * 3 + 40, 200000, 262144}) budgets.push_back(b);
+  for (std::int64_t budget : budgets) {
+    SCOPED_TRACE(budget);
+    Bytes bytes(kHeaderBytes, 0);
+    std::copy_n("GIF89a", 6, bytes.begin());
+    bytes[10] = 0xF7;
+    writeImage(planImage(budget, 40, 300), [&](std::span<const std::uint8_t> b) { bytes.insert(bytes.end(), b.begin(), b.end()); });
+    ASSERT_EQ(budget, static_cast<std::int64_t>(bytes.size()) - kHeaderBytes);
+    bytes.push_back(0x3B);
+    const Walked w = walk(bytes);
+    ASSERT_EQ("", w.problem);
+    ASSERT_EQ(1u, w.images.size());
+    ASSERT_EQ(0, pairCount(bytes));
+  }
+  EXPECT_THROW(planImage(kMinImageBytes - 1, 40, 300), std::invalid_argument);
+}
+
 struct RefusedCase {
   const char* name;
   GifPlan plan;
