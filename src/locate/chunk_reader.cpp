@@ -10,7 +10,11 @@ namespace gifscrib {
 namespace {
 
 // A whole number of chunks, so that the chunks of a search never straddle two blocks.
-constexpr std::int64_t kBlockSize = 100 * kChunkSize;
+// Reads of about 120 KiB stay within the processor's caches; larger ones copy slower.
+constexpr std::int64_t kBlockSize = 12 * kChunkSize;
+// The host reads ahead only upward, so a backward search asks for the range below it in
+// windows of this size, the next one when less than half of the last is left.
+constexpr std::int64_t kBackwardAdvice = 32 * kBlockSize;
 
 }  // namespace
 
@@ -43,9 +47,13 @@ void ChunkReader::load(std::int64_t first, std::int64_t last) {
   }
   blockStart_ = start;
   blockLength_ = end - start;
-  if (direction_ == ReadDirection::backward && start > 0) {
-    adviseWillRead(file_, std::max<std::int64_t>(0, start - kBlockSize),
-                   std::min(start, kBlockSize));
+  if (direction_ == ReadDirection::backward) {
+    if (advisedFrom_ < 0) advisedFrom_ = start;
+    if (advisedFrom_ > 0 && start - advisedFrom_ <= kBackwardAdvice / 2) {
+      const std::int64_t from = std::max<std::int64_t>(0, advisedFrom_ - kBackwardAdvice);
+      adviseWillRead(file_, from, advisedFrom_ - from);
+      advisedFrom_ = from;
+    }
   }
 }
 

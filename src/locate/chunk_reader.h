@@ -32,6 +32,7 @@ class ChunkReader {
   std::vector<std::uint8_t> block_;
   std::int64_t blockStart_ = 0;
   std::int64_t blockLength_ = 0;
+  std::int64_t advisedFrom_ = -1;  // backward: the lowest offset the host was told of
 };
 
 }  // namespace gifscrib

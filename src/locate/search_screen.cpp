@@ -1,5 +1,7 @@
 #include "locate/search_screen.h"
 
+#include <cstring>
+
 #include "driver/ends.h"
 
 namespace gifscrib {
@@ -16,20 +18,27 @@ void writeSearchHeader(Run& run, std::string_view what) {
   run.searchCursorY = con.cursorRow();
 }
 
-std::string percentText(std::int64_t percent) {
-  std::string digits = std::to_string(percent);
-  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), ' ');
-  return digits;
-}
-
 void showProgress(Run& run, std::int64_t first, std::int64_t last, std::int64_t fileSize) {
-  // Offsets and sizes are 64-bit, so (offset + 1) * 100 cannot overflow for any file.
-  const std::string line = "Examining specified GIF file: " +
-                           percentText((first + 1) * 100 / fileSize) + "-" +
-                           percentText((last + 1) * 100 / fileSize) + " %";
+  // Drawn once per chunk, so it is built without allocating. Offsets and sizes are
+  // 64-bit, so (offset + 1) * 100 cannot overflow for any file.
+  static constexpr std::string_view kText = "Examining specified GIF file: ";
+  char line[kText.size() + 9];
+  std::memcpy(line, kText.data(), kText.size());
+  char* at = line + kText.size();
+  const auto putPercent = [&at](std::int64_t percent) {
+    at[0] = percent >= 100 ? static_cast<char>('0' + percent / 100) : ' ';
+    at[1] = percent >= 10 ? static_cast<char>('0' + percent / 10 % 10) : ' ';
+    at[2] = static_cast<char>('0' + percent % 10);
+    at += 3;
+  };
+  putPercent((first + 1) * 100 / fileSize);
+  *at++ = '-';
+  putPercent((last + 1) * 100 / fileSize);
+  *at++ = ' ';
+  *at++ = '%';
   Console& con = run.console;
   con.setCursor(run.searchCursorX, run.searchCursorY);
-  con.write(line);
+  con.write(std::string_view(line, static_cast<std::size_t>(at - line)));
   con.clearToEndOfRow();
 }
 

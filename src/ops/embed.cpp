@@ -1,6 +1,7 @@
 #include "ops/embed.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "ops/change_guard.h"
@@ -65,7 +66,7 @@ class TextReader {
   std::int64_t size() const { return size_; }
   std::int64_t left() const { return size_ - offset_; }
 
-  // The next count bytes, at most one piece; fewer only at the end of the file.
+  // The next bytes, at most count of them and no more than the piece in hand holds.
   std::span<const std::uint8_t> take(std::size_t count) {
     if (at_ == buffer_.size()) refill();
     const std::size_t n = std::min(count, buffer_.size() - at_);
@@ -82,7 +83,13 @@ class TextReader {
     if (text_.readAt(offset_, buffer_) != want) {
       runtimeError(kDiskReadError, "read " + text_.hostPath(), "the file became shorter");
     }
-    std::replace(buffer_.begin(), buffer_.end(), std::uint8_t{0x00}, std::uint8_t{0x20});
+    // Text rarely holds 0x00, so finding them is cheaper than looking at every byte.
+    std::uint8_t* const end = buffer_.data() + buffer_.size();
+    for (std::uint8_t* p = buffer_.data(); p < end;) {
+      p = static_cast<std::uint8_t*>(std::memchr(p, 0x00, static_cast<std::size_t>(end - p)));
+      if (p == nullptr) break;
+      *p++ = 0x20;
+    }
     at_ = 0;
   }
 
@@ -105,15 +112,20 @@ void putLineBreaks(std::vector<std::uint8_t>& out, int count) {
 std::vector<std::uint8_t> writeFullSubBlocks(Run& run, TextReader& text, CommentWriter& out) {
   const int startLines = run.settings.startLines;
   const std::int64_t fullBlocks = text.size() / kFullSize;
-  std::vector<std::uint8_t> block;
   for (std::int64_t j = 1; j <= fullBlocks; ++j) {
-    block.assign(1, kFullSize);
-    if (j == 1) putLineBreaks(block, startLines);
-    while (block.size() < 1u + kFullSize) {
-      const auto part = text.take(1 + kFullSize - block.size());
-      block.insert(block.end(), part.begin(), part.end());
+    out.put(kFullSize);
+    std::size_t textBytes = kFullSize;
+    if (j == 1 && startLines > 0) {
+      std::vector<std::uint8_t> lineBreaks;
+      putLineBreaks(lineBreaks, startLines);
+      out.put(lineBreaks);
+      textBytes -= lineBreaks.size();
     }
-    out.put(block);
+    while (textBytes > 0) {
+      const auto part = text.take(textBytes);
+      out.put(part);
+      textBytes -= part.size();
+    }
     if (j % 4096 == 0) stopIfSignalled(run);
   }
   std::vector<std::uint8_t> rest;

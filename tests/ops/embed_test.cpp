@@ -222,6 +222,26 @@ TEST(EmbedComment, AFailureAtAnyStepLeavesTheFileAsItWas) {
   }
 }
 
+// Up to 64 KiB of bytes behind the trailer are put back with the rest; a longer run that
+// the cleanup removed stays removed, and the file is the cleaned one.
+TEST(EmbedComment, AFailureAfterALongCleanupLeavesTheCleanedFile) {
+  const Bytes clean = GifBuilder().header().image().trailer().bytes();
+  const Bytes gif = GifBuilder().raw(clean).filler(100000, 0x1A).bytes();
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("failing change " + std::to_string(k));
+    TempDir dir;
+    dir.write("PIC.GIF", gif);
+    OpsRun r;
+    r.openGif("PIC.GIF");
+    r.run.settings.quotedText = "abc";
+    armFileFault(k);
+    const int code = test::endCodeOf([&] { embedComment(r.run); });
+    armFileFault(0);
+    if (code == -1) break;
+    EXPECT_EQ(k == 1 ? gif : clean, dir.read("PIC.GIF"));
+  }
+}
+
 // A termination signal that arrives while a long text is being written stops the
 // embedding, which is undone before the signal is acted on.
 TEST(EmbedComment, StopsAndUndoesItselfOnATerminationSignal) {

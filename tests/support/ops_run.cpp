@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/main_sequence.h"
 #include "run_end.h"
 
 namespace gifscrib::test {
@@ -20,7 +21,9 @@ void OpsRun::openText(const std::string& dosName) {
   ASSERT_TRUE(run.textFile.has_value()) << dosName;
 }
 
-std::vector<std::string> OpsRun::lines() const {
+std::vector<std::string> OpsRun::lines() const { return screenLines(console); }
+
+std::vector<std::string> screenLines(const MemoryConsole& console) {
   std::vector<std::string> out;
   for (const auto& row : console.scrolledRows()) {
     std::string text;
@@ -31,6 +34,10 @@ std::vector<std::string> OpsRun::lines() const {
   for (int r = 1; r <= console.rows(); ++r) out.push_back(console.rowText(r));
   while (!out.empty() && out.back().empty()) out.pop_back();
   return out;
+}
+
+int runWholeProgram(MemoryConsole& console, const std::vector<std::string>& args) {
+  return runGifscrib(console, args);
 }
 
 int endCodeOf(const std::function<void()>& operation) {

@@ -24,6 +24,20 @@ struct OpsRun {
   std::vector<std::string> lines() const;
 };
 
+// The rows of a memory console, the scrolled-off ones first, trailing blanks and empty
+// rows dropped.
+std::vector<std::string> screenLines(const MemoryConsole& console);
+
+// A memory console whose keys are typed only when the program waits for one: no search
+// sees them waiting, so none aborts.
+class KeysAtPrompts : public MemoryConsole {
+ public:
+  bool keyWaiting() override { return false; }
+};
+
+// Runs the whole program on the console, with the host arguments; the exit code.
+int runWholeProgram(MemoryConsole& console, const std::vector<std::string>& args);
+
 // Calls the operation; the exit code of the run end it threw, or -1 when it returned.
 int endCodeOf(const std::function<void()>& operation);
 

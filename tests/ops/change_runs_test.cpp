@@ -1,0 +1,145 @@
+// Whole runs of the program that change a GIF file: removal with its hand-over, backups
+// before a change, embedding after the cleanup, and a comment read back by other readers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "support/gif_builder.h"
+#include "support/ops_run.h"
+#include "support/temp_dir.h"
+
+namespace gifscrib {
+namespace {
+
+using test::Bytes;
+using test::GifBuilder;
+using test::KeysAtPrompts;
+using test::TempDir;
+
+using Lines = std::vector<std::string>;
+
+// A file of the shared corpus beside the repository, or the stand-in when it is not there.
+Bytes corpusFileOr(const std::string& name, const Bytes& standIn) {
+  for (const std::string& dir : {std::string(GIFSCRIB_SHARED_DIR), std::string(GIFSCRIB_SOURCE_DIR) + "/../../shared"}) {
+    std::FILE* f = std::fopen((dir + "/gif-corpus/" + name).c_str(), "rb");
+    if (f == nullptr) continue;
+    Bytes bytes;
+    for (int ch; (ch = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(ch));
+    std::fclose(f);
+    return bytes;
+  }
+  return standIn;
+}
+
+Lines runWith(const std::vector<std::string>& args, std::initializer_list<int> keys) {
+  KeysAtPrompts console;
+  console.pushKeys(keys);
+  EXPECT_EQ(0, test::runWholeProgram(console, args));
+  return test::screenLines(console);
+}
+
+TEST(RemovalRun, HandsANumberedRemovalOfTheLastCommentOver) {
+  TempDir dir;
+  GifBuilder g;
+  g.header().image().comment("one").comment("two");
+  const std::size_t third = g.size();
+  g.comment("three").trailer();
+  dir.write("PIC.GIF", g.bytes());
+
+  EXPECT_EQ((Lines{"",
+                   "Searching for all comments in PIC.GIF (Spacebar aborts) ...",
+                   "ATTENTION: The comment specified is the LAST COMMENT ...",
+                   "",
+                   "Searching for last comment in PIC.GIF (Spacebar aborts) ...",
+                   "ATTENTION! About to TRUNCATE specified GIF file from comment beginning:",
+                   "",
+                   "three",
+                   "",
+                   "Press  y  to continue or any other key to abort.",
+                   "PIC.GIF truncated from start of Last Comment."}),
+            runWith({"pic", "/r3"}, {'y'}));
+  Bytes expected(g.bytes().begin(), g.bytes().begin() + static_cast<long>(third));
+  expected.push_back(0x3B);
+  EXPECT_EQ(expected, dir.read("PIC.GIF"));
+}
+
+TEST(RemovalRun, AnErasedCommentIsBlankTheNextTime) {
+  TempDir dir;
+  const Bytes before = GifBuilder().header().image().comment("hello").image().trailer().bytes();
+  dir.write("CAT.GIF", before);
+  const Bytes after = GifBuilder().header().image().comment("     ").image().trailer().bytes();
+
+  const Lines first = runWith({"cat", "/r"}, {'y'});
+  EXPECT_EQ("Last comment erased (unsafe to remove by truncation).", first.back());
+  EXPECT_EQ(after, dir.read("CAT.GIF"));
+  EXPECT_EQ((Lines{"", "Searching for last comment in CAT.GIF (Spacebar aborts) ...",
+                   "NOTE: The Last Comment is already blank and unsafe to remove by truncation."}),
+            runWith({"cat", "/r"}, {'y'}));
+  EXPECT_EQ(after, dir.read("CAT.GIF"));
+}
+
+// Each run's backup holds the file as that run found it; the numbers go up.
+TEST(BackupRun, EachBackupHoldsTheFileBeforeItsRunChangedIt) {
+  TempDir dir;
+  GifBuilder g;
+  g.header().image().comment("one");
+  const std::size_t second = g.size();
+  g.comment("two").trailer();
+  const Bytes original = g.bytes();
+  dir.write("CAT.GIF", original);
+  Bytes afterFirst(original.begin(), original.begin() + static_cast<long>(second));
+  afterFirst.push_back(0x3B);
+
+  const Lines screen = runWith({"cat", "/b", "/rx"}, {});
+  ASSERT_GE(screen.size(), 3u);
+  EXPECT_EQ((Lines{"", "Making backup CAT.BK1 of CAT.GIF ...", "Completed."}), Lines(screen.begin(), screen.begin() + 3));
+  runWith({"cat", "/rx", "/b"}, {});
+  EXPECT_EQ(original, dir.read("CAT.BK1"));
+  EXPECT_EQ(afterFirst, dir.read("CAT.BK2"));
+  EXPECT_EQ(GifBuilder().header().image().trailer().bytes(), dir.read("CAT.GIF"));
+}
+
+TEST(EmbeddingRun, CleansTheEndFirstAndStampsQuietly) {
+  TempDir dir;
+  const Bytes gif = GifBuilder().header("GIF87a").image().trailer().raw(Bytes{0x1A, 0x00, 0x1A}).bytes();
+  dir.write("E.GIF", gif);
+  EXPECT_EQ((Lines{"", "Removing extraneous bytes (beyond GIF terminator) from specified GIF file  ...",
+                   "Embedding  \" text \"  in E.GIF ...", "Completed."}),
+            runWith({"e", "\"abc\"", "/c", "/89"}, {}));
+  Bytes expected = GifBuilder().header("GIF89a").image().bytes();
+  expected.insert(expected.end(), {0x21, 0xFE, 0x03, 'a', 'b', 'c', 0x00, 0x3B});
+  EXPECT_EQ(expected, dir.read("E.GIF"));
+}
+
+// Final data of more than 255 bytes is split so that every reader gets it whole: this
+// program's extraction, and gifsicle when it is installed.
+TEST(EmbeddingRun, ALongFinalSubBlockReadsBackWhole) {
+  TempDir dir;
+  dir.write("STAR.GIF", corpusFileOr("star.gif", GifBuilder().header().image().trailer().bytes()));
+  const std::string text(253, 'x');
+  dir.write("T.TXT", text);
+  runWith({"star", "t.txt", "/s9", "/e9"}, {});
+  std::string crlf9;
+  for (int i = 0; i < 9; ++i) crlf9 += "\r\n";
+  const std::string stored = crlf9 + text + crlf9;
+
+  runWith({"star", "/x"}, {});
+  const Bytes extracted = dir.read("X1.TXT");
+  EXPECT_EQ(stored, std::string(extracted.begin(), extracted.end()));
+
+  if (std::system("command -v gifsicle >/dev/null 2>&1") != 0) GTEST_SKIP() << "gifsicle is not installed";
+  const std::string command = "gifsicle --info '" + dir.file("STAR.GIF") + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(nullptr, pipe);
+  std::string info;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) info.append(buffer, n);
+  pclose(pipe);
+  std::string escaped;
+  for (int i = 0; i < 9; ++i) escaped += "\\r\\n";
+  EXPECT_NE(std::string::npos, info.find("end comment " + escaped + text + escaped + "\n")) << info;
+  EXPECT_EQ(std::string::npos, info.find("error")) << info;
+}
+
+}  // namespace
+}  // namespace gifscrib
