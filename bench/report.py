@@ -184,7 +184,7 @@ def main():
                      [(t[0], t[1], "`%s`" % t[2] if len(t) > 2 and t[2] else "(nothing)")
                       for t in transcripts]), ""]
     doc += ["## Tool versions", ""] + ["- %s: %s" % v for v in meta["version"]] + [""]
-    doc += ["Run it again with `bench/run` (1 GiB, 10,000 files, a few minutes) or "
+    doc += ["Run it again with `bench/run` (1 GiB, 10,000 files, about a quarter of an hour) or "
             "`bench/run --quick` (64 MiB, 1,000 files, under a minute once built).", ""]
     with open(results, "w", encoding="utf-8") as f:
         f.write("\n".join(doc))
