@@ -50,11 +50,11 @@ std::int64_t parseBytes(std::string_view text) {
   return value * unit;
 }
 
-CommentRequest parseComment(std::string_view spec, std::int64_t size, int number) {
+CommentRequest parseComment(std::string_view request, std::int64_t size, int number) {
   CommentRequest c;
-  const std::size_t eq = spec.find('=');
-  c.text = eq == std::string_view::npos ? "Comment " + std::to_string(number) : std::string(spec.substr(eq + 1));
-  const std::string_view where = spec.substr(0, eq);
+  const std::size_t eq = request.find('=');
+  c.text = eq == std::string_view::npos ? "Comment " + std::to_string(number) : std::string(request.substr(eq + 1));
+  const std::string_view where = request.substr(0, eq);
   if (where == "start") {
     c.where = CommentRequest::Where::afterHeader;
   } else if (where == "end") {
