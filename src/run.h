@@ -9,6 +9,7 @@
 #include "platform/file.h"
 #include "run_settings.h"
 #include "screen/console.h"
+#include "screen/video_bios.h"
 #include "viewer/viewer_records.h"
 
 namespace gifscrib {
@@ -34,6 +35,7 @@ struct Run {
   int searchCursorX = 1;  // where a search's progress line is drawn
   int searchCursorY = 1;
   bool removalAborted = false;
+  VideoState video;  // the adapter class and the emulated video BIOS
   ViewerRecords viewer;  // the line store and the viewer's program-wide state
 };
 

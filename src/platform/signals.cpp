@@ -1,18 +1,48 @@
 #include "platform/signals.h"
 
+#include <cerrno>
+
 namespace gifscrib {
+namespace {
+
+constexpr int kDeferredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                                  SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
+
+void (*volatile gGiveBack)() = nullptr;
+
+void onEndingSignal(int signal) {
+  const int savedErrno = errno;
+  if (gGiveBack != nullptr) gGiveBack();
+  errno = savedErrno;
+  // SA_RESETHAND has put the default action back and SA_NODEFER leaves the signal
+  // unblocked, so this ends the program the way the signal would have.
+  raise(signal);
+}
+
+}  // namespace
 
 SignalDeferral::SignalDeferral() {
   sigset_t block;
   sigemptyset(&block);
-  sigaddset(&block, SIGINT);
-  sigaddset(&block, SIGTERM);
-  sigaddset(&block, SIGHUP);
-  sigaddset(&block, SIGQUIT);
+  for (int s : kDeferredSignals) sigaddset(&block, s);
   sigprocmask(SIG_BLOCK, &block, &previous_);
 }
 
 SignalDeferral::~SignalDeferral() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+void handleEndingSignals(void (*giveBack)()) {
+  gGiveBack = giveBack;
+  for (int s : kEndingSignals) {
+    struct sigaction old {};
+    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = onEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigaction(s, &action, nullptr);
+  }
+}
 
 bool terminationSignalPending() {
   sigset_t pending;

@@ -1,10 +1,12 @@
-// Holding back the termination signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) while a file is
-// being changed, so the change is complete or undone before the signal is acted on.
+// The signals that end the program: holding them back while a file is being changed, so
+// the change is complete or undone before one is acted on, and giving the terminal back
+// before the program dies of one.
 #pragma once
 #include <signal.h>
 
 namespace gifscrib {
 
+// Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT for its lifetime.
 class SignalDeferral {
  public:
   SignalDeferral();   // blocks the signals
@@ -15,6 +17,13 @@ class SignalDeferral {
  private:
   sigset_t previous_;
 };
+
+// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT, and for the crash signals
+// (SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL): each calls giveBack, which must be
+// async-signal-safe, and then the program dies of the signal with its default action.
+// A signal the program was started with ignored stays ignored. A held-back signal
+// reaches its handler when the SignalDeferral ends.
+void handleEndingSignals(void (*giveBack)());
 
 // True when a termination signal is held back, waiting for the deferral to end; a long
 // change polls this to stop early and undo itself.

@@ -34,6 +34,7 @@ void Console::writeLine(std::string_view bytes) {
 
 void Console::placeGlyph(std::uint8_t byte) {
   at(column_, row_) = Cell{byte, attr_};
+  cellsWritten(index(column_, row_), 1);
   if (++column_ > columns_) {
     column_ = 1;
     advanceRow();
@@ -58,11 +59,13 @@ void Console::setCursor(int column, int row) {
 
 void Console::clearToEndOfRow() {
   for (int c = column_; c <= columns_; ++c) at(c, row_) = Cell{' ', attr_};
+  cellsWritten(index(column_, row_), static_cast<std::size_t>(columns_ - column_ + 1));
   changed();
 }
 
 void Console::clearScreen() {
   std::fill(cells_.begin(), cells_.end(), Cell{' ', attr_});
+  cellsWritten(0, cells_.size());
   column_ = 1;
   row_ = 1;
   changed();

@@ -54,7 +54,10 @@ class Console {
   // Video memory as the emulated BIOS sees it: rows of cells, top row first.
   std::span<Cell> cells() { return cells_; }
   std::span<const Cell> cells() const { return cells_; }
-  void cellsChanged() { changed(); }  // after writing through cells()
+  void cellsChanged() {  // after writing through cells()
+    cellsReplaced();
+    changed();
+  }
 
   std::uint16_t cursorShape() const { return cursorShape_; }
   void setCursorShape(std::uint16_t shape);
@@ -72,13 +75,24 @@ class Console {
 
  protected:
   virtual void bell() {}
+  // The top row, just before the screen scrolls up one row; the new bottom row is then
+  // blank in the current attribute.
   virtual void scrolledOff(std::span<const Cell> topRow) { (void)topRow; }
   virtual void changed() {}  // after every change of cells, cursor or shape
+  // Cells [first, first + count) of cells() were written by text output or a clear.
+  virtual void cellsWritten(std::size_t first, std::size_t count) {
+    (void)first;
+    (void)count;
+  }
+  virtual void cellsReplaced() {}  // any cell may have been rewritten through cells()
 
  private:
   void placeGlyph(std::uint8_t byte);
   void advanceRow();
-  Cell& at(int column, int row) { return cells_[(row - 1) * columns_ + (column - 1)]; }
+  std::size_t index(int column, int row) const {
+    return static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
+  }
+  Cell& at(int column, int row) { return cells_[index(column, row)]; }
 
   int columns_;
   int rows_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "screen/console_memory.h"
+#include "screen/console_terminal.h"
 
 namespace gifscrib {
 namespace {
@@ -17,9 +18,14 @@ void writeTranscript(Console& console) {
   }
 }
 
+void giveTerminalBack(Console& console) { static_cast<TerminalConsole&>(console).giveBack(); }
+
 }  // namespace
 
 ProgramConsole openProgramConsole() {
+  if (std::unique_ptr<TerminalConsole> terminal = TerminalConsole::open()) {
+    return ProgramConsole{std::move(terminal), &giveTerminalBack};
+  }
   auto memory = std::make_unique<MemoryConsole>();
   if (!isatty(0)) memory->readKeysFrom(0);
   return ProgramConsole{std::move(memory), &writeTranscript};

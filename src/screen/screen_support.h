@@ -1,5 +1,7 @@
-// What the viewer needs beyond the console: the cursor's shape and visibility, and a
-// full copy of the text screen with the cursor position that can be put back exactly.
+// What the viewer needs beyond the console: the video adapter's class, the cursor's
+// shape and visibility, and a full copy of the text screen with the cursor position that
+// can be put back exactly. Everything goes through the run's video BIOS (a VGA over the
+// console unless a test has put another adapter in place).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -9,18 +11,36 @@
 namespace gifscrib {
 
 struct ScreenSave {
-  std::vector<std::uint8_t> block;  // video segment, byte count, then the screen bytes
+  // The video segment (16-bit), the byte count N (16-bit), then N bytes copied from the
+  // start of that segment; N + 16 bytes long. Empty when nothing is saved.
+  std::vector<std::uint8_t> block;
   int savedCursorColumn = 1;
   int savedCursorRow = 1;
 };
 
+// The run's video BIOS, made on first use.
+VideoBios& videoBios(Run& run);
+
+// Sets run.video.activeAdapter from the BIOS (and the snow-check flag for adapters it
+// does not recognise); makes display page 0 the active page.
+void detectAdapter(Run& run);
+// Classifies the adapter on its own, leaving activeAdapter as it is.
+AdapterClass queryAdapterClass(Run& run);
+std::uint16_t queryCharHeight(Run& run);  // scan lines per character cell
+
+// Saves the screen and the cursor position; on the terminal the alternate screen is
+// shown from here on. A heap that cannot hold the copy ends the run (error 203).
 void saveScreen(Run& run, ScreenSave& save);
+// Puts the saved screen back (on the terminal: the main screen again), frees the copy
+// and puts the cursor back.
 void restoreScreen(Run& run, ScreenSave& save);
+
+// Cursor shapes in the BIOS form (see console.h), all on display page 0.
 std::uint16_t readCursorShape(Run& run);
 void setCursorShape(Run& run, std::uint16_t shape);
-void showCursor(Run& run);
-void hideCursor(Run& run);
-void setNormalCursor(Run& run);  // the underline shape for the adapter
-void setBlockCursor(Run& run);
+void showCursor(Run& run);  // clears the cursor-off bit of the current shape
+void hideCursor(Run& run);  // sets it
+void setNormalCursor(Run& run);  // detectAdapter, then the underline shape for the adapter
+void setBlockCursor(Run& run);   // detectAdapter, then the block shape 0x0010
 
 }  // namespace gifscrib

@@ -134,7 +134,10 @@ int matchOnLine(ViewerLine& line, int scanColumn, int lineEnd, std::string_view 
     chars[lineEnd - 1] = savedChar;
     if (column == lineEnd) return n == 1 && upcase(savedChar) == upcase(first) ? lineEnd : 0;
     int k = 1;
-    while (k < n && column + k <= lineEnd && upcase(chars[column + k - 1]) == upcase(wanted[k])) ++k;
+    while (k < n && column + k <= lineEnd &&
+           upcase(chars[column + k - 1]) == upcase(wanted[k])) {
+      ++k;
+    }
     if (k == n) return column + n - 1;
     if (column + k > lineEnd) return 0;
     ++column;

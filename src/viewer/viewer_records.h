@@ -20,7 +20,9 @@ struct ViewerLine {
   std::array<char, kLineWidth> chars{};
 
   std::string_view text() const { return {chars.data(), length}; }
-  bool isBlank() const { return length == kLineWidth && text().find_first_not_of(' ') == text().npos; }
+  bool isBlank() const {
+    return length == kLineWidth && text().find_first_not_of(' ') == std::string_view::npos;
+  }
 };
 
 // Slots 1 to 701 (slot 0 unused). Slot 701 is never written and stays empty.

@@ -53,7 +53,8 @@ void drawLineIndicator(Run& run, const ViewerState& s) {
   const std::string top = std::to_string(s.topLine);
   const std::string bottom = std::to_string(s.bottomLine);
   std::string indicator = " Ln " + top + "-" + bottom;
-  indicator.append(static_cast<std::size_t>(std::max(0, 7 - static_cast<int>(top.size() + bottom.size()))), ' ');
+  const int digits = static_cast<int>(top.size() + bottom.size());
+  indicator.append(static_cast<std::size_t>(std::max(0, 7 - digits)), ' ');
   run.console.setAttribute(kBarAttribute);
   putText(run, 1, s.screenRows, indicator);
   run.console.setAttribute(kTextAttribute);

@@ -59,7 +59,8 @@ void viewLastComment(Run& run) {
   if (run.settings.markPositions) v.lastMarkText = "(@" + decimal(spot.startOffset) + ") ";
   if (spot.blank) {
     clearPreviousRow(run);
-    run.console.writeLine("The Last Comment " + v.lastMarkText + "in " + name + " is completely blank.");
+    run.console.writeLine("The Last Comment " + v.lastMarkText + "in " + name +
+                          " is completely blank.");
     return;
   }
   fillStore(run);
@@ -80,13 +81,16 @@ void viewNumberedComment(Run& run) {
   const std::string at = decimal(spot.startOffset);
   if (spot.blank) {
     clearPreviousRow(run);
-    if (s.markPositions) v.numberMarkText = isLast ? " (the Last Comment, @" + at + ")" : " (@" + at + ")";
+    if (s.markPositions) {
+      v.numberMarkText = isLast ? " (the Last Comment, @" + at + ")" : " (@" + at + ")";
+    }
     run.console.writeLine("Comment #" + number + v.numberMarkText + " is completely blank.");
     return;
   }
   fillStore(run);
   if (isLast) {
-    v.numberMarkText = s.markPositions ? " (the Last Comment, @" + at + ") " : " (the Last Comment) ";
+    v.numberMarkText =
+        s.markPositions ? " (the Last Comment, @" + at + ") " : " (the Last Comment) ";
     setStoreLine(run, 1, "COMMENT #" + number + v.numberMarkText + "in " + s.gifName + " reads:");
   } else {
     if (s.markPositions) v.numberMarkText = " (@" + at + ")";
@@ -108,7 +112,8 @@ void viewAllComments(Run& run) {
     const CommentSpot& only = table.spots[1];
     if (s.markPositions) v.allMarkText = "(@" + decimal(only.startOffset) + ") ";
     if (only.blank) {
-      setStoreLine(run, 1, "The single comment " + v.allMarkText + "in " + s.gifName + " is completely blank.");
+      setStoreLine(run, 1, "The single comment " + v.allMarkText + "in " + s.gifName +
+                               " is completely blank.");
       textStartLine = 2;
     } else {
       setStoreLine(run, 1, s.gifName + " contains this Comment " + v.allMarkText + "only:");
@@ -148,7 +153,8 @@ void presentLines(Run& run) {
   }
   completeForViewing(run, run.console.rows());
   clearPreviousRow(run);
-  run.console.writeLine(run.settings.viewAll ? "Completed viewing comments." : "Completed viewing comment.");
+  run.console.writeLine(run.settings.viewAll ? "Completed viewing comments."
+                                             : "Completed viewing comment.");
   runViewer(run);
 }
 

@@ -1,0 +1,225 @@
+#include "screen/terminal_renderer.h"
+
+#include <algorithm>
+
+#include "screen/cp437.h"
+
+namespace gifscrib {
+namespace {
+
+// DOS numbers its colours blue-green-red, ANSI red-green-blue.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::uint8_t kDefaultAttribute = 0x07;
+const Cell kBlank{' ', kDefaultAttribute};
+
+}  // namespace
+
+std::string sgrForAttribute(std::uint8_t attr) {
+  std::string sgr = "\x1b[0";
+  const int foreground = attr & 0x0F;
+  const int background = (attr >> 4) & 0x07;
+  if (foreground != 7) {
+    const int base = foreground < 8 ? 30 : 90;
+    sgr += ';' + std::to_string(base + kAnsiColour[foreground & 7]);
+  }
+  if (background != 0) sgr += ';' + std::to_string(40 + kAnsiColour[background]);
+  if ((attr & 0x80) != 0) sgr += ";5";
+  return sgr + 'm';
+}
+
+std::string cursorStyleSequence(std::uint16_t shape) {
+  const int start = (shape >> 8) & 0x1F;
+  const int end = shape & 0x1F;
+  return start * 2 < end ? "\x1b[1 q" : "\x1b[3 q";
+}
+
+TerminalRenderer::TerminalRenderer(int columns, int rows, int startColumn, int startRow,
+                                   std::uint16_t startShape)
+    : columns_(columns), rows_(rows), startShape_(startShape) {
+  const auto count = static_cast<std::size_t>(columns * rows);
+  screen_.shown.assign(count, kBlank);
+  screen_.marks.assign(count, kForeign);
+  screen_.cursorColumn = startColumn;
+  screen_.cursorRow = startRow;
+}
+
+void TerminalRenderer::cellsWritten(std::size_t first, std::size_t count) {
+  // The terminal shows the program's own cells as they were last sent, so only a cell
+  // taken over from what was there before has to be sent whatever it holds.
+  for (std::size_t i = first; i < first + count && i < screen_.marks.size(); ++i) {
+    if (screen_.marks[i] == kForeign) screen_.marks[i] = kOwned | kStale;
+  }
+}
+
+void TerminalRenderer::cellsReplaced(std::span<const Cell> cells) { adoptForeignCells(cells); }
+
+// A cell the program never wrote holds a blank in the console. Rewritten through the
+// video memory with anything else, it becomes the program's.
+void TerminalRenderer::adoptForeignCells(std::span<const Cell> cells) {
+  for (std::size_t i = 0; i < cells.size() && i < screen_.marks.size(); ++i) {
+    if (screen_.marks[i] == kForeign && cells[i] != kBlank) screen_.marks[i] = kOwned | kStale;
+  }
+}
+
+void TerminalRenderer::scrolledOff(std::span<const Cell> topRow) {
+  const auto width = static_cast<std::size_t>(columns_);
+  scrolledCells_.insert(scrolledCells_.end(), topRow.begin(), topRow.end());
+  scrolledMarks_.insert(scrolledMarks_.end(), screen_.marks.begin(),
+                        screen_.marks.begin() + static_cast<std::ptrdiff_t>(width));
+  std::move(screen_.marks.begin() + static_cast<std::ptrdiff_t>(width), screen_.marks.end(),
+            screen_.marks.begin());
+  // The terminal's own scroll brings in a blank row at the same moment (see render).
+  std::fill(screen_.marks.end() - static_cast<std::ptrdiff_t>(width), screen_.marks.end(),
+            kOwned);
+}
+
+void TerminalRenderer::moveTo(int column, int row, std::string& out) {
+  if (screen_.cursorColumn == column && screen_.cursorRow == row) return;
+  out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+  screen_.cursorColumn = column;
+  screen_.cursorRow = row;
+}
+
+void TerminalRenderer::setAttribute(std::uint8_t attr, std::string& out) {
+  if (attribute_ == attr) return;
+  out += sgrForAttribute(attr);
+  attribute_ = attr;
+}
+
+void TerminalRenderer::paintCell(const Cell& cell, int column, int row, std::string& out) {
+  moveTo(column, row, out);
+  setAttribute(cell.attr, out);
+  out += cp437Glyph(cell.ch);
+  // After the last column the terminal waits to wrap; where its cursor is then differs
+  // between terminals, so it counts as not known.
+  if (++screen_.cursorColumn > columns_) screen_.cursorColumn = 0;
+}
+
+// A short way right along the row costs fewer bytes as the unchanged cells in between,
+// sent again, than as a cursor movement.
+void TerminalRenderer::bridgeGap(std::span<const Cell> cells, int column, int row,
+                                 std::string& out) {
+  const int from = screen_.cursorColumn;
+  if (screen_.cursorRow != row || from <= 0 || from >= column) return;
+  const std::size_t moveLength = std::to_string(row).size() + std::to_string(column).size() + 4;
+  std::string gap;
+  for (int c = from; c < column; ++c) {
+    const std::size_t i = static_cast<std::size_t>((row - 1) * columns_ + (c - 1));
+    if (screen_.marks[i] != kOwned || cells[i] != screen_.shown[i] || cells[i].attr != attribute_) {
+      return;
+    }
+    gap += cp437Glyph(cells[i].ch);
+    if (gap.size() >= moveLength) return;
+  }
+  out += gap;
+  screen_.cursorColumn = column;
+}
+
+// One line feed on the bottom row, in default colours: the top row goes to the
+// scrollback and the new bottom row is blank.
+void TerminalRenderer::scrollTerminal(std::string& out) {
+  moveTo(1, rows_, out);
+  setAttribute(kDefaultAttribute, out);
+  out += '\n';
+  screen_.cursorColumn = 1;  // a line feed may also return the carriage
+  const auto width = static_cast<std::ptrdiff_t>(columns_);
+  std::move(screen_.shown.begin() + width, screen_.shown.end(), screen_.shown.begin());
+  std::fill(screen_.shown.end() - width, screen_.shown.end(), kBlank);
+}
+
+void TerminalRenderer::render(const Console& console, std::string& out) {
+  const auto width = static_cast<std::size_t>(columns_);
+  // Rows that scrolled off since the last render: each is shown on the top row just
+  // before the terminal scrolls it away, so the scrollback gets every row whole.
+  for (std::size_t first = 0; first < scrolledCells_.size(); first += width) {
+    for (std::size_t c = 0; c < width; ++c) {
+      const std::uint8_t mark = scrolledMarks_[first + c];
+      const Cell& cell = scrolledCells_[first + c];
+      if (mark != kForeign && ((mark & kStale) != 0 || cell != screen_.shown[c])) {
+        paintCell(cell, static_cast<int>(c) + 1, 1, out);
+        screen_.shown[c] = cell;
+      }
+    }
+    scrollTerminal(out);
+  }
+  scrolledCells_.clear();
+  scrolledMarks_.clear();
+
+  const std::span<const Cell> cells = console.cells();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::uint8_t mark = screen_.marks[i];
+    if (mark == kForeign || ((mark & kStale) == 0 && cells[i] == screen_.shown[i])) continue;
+    const int column = static_cast<int>(i % width) + 1;
+    const int row = static_cast<int>(i / width) + 1;
+    bridgeGap(cells, column, row, out);
+    paintCell(cells[i], column, row, out);
+    screen_.shown[i] = cells[i];
+    screen_.marks[i] = kOwned;
+  }
+  for (; bells_ > 0; --bells_) out += '\a';
+
+  moveTo(console.cursorColumn(), console.cursorRow(), out);
+  const std::uint16_t shape = console.cursorShape();
+  const bool hidden = (shape & kCursorOffBit) != 0;
+  if (hidden != cursorHidden_) {
+    out += hidden ? "\x1b[?25l" : "\x1b[?25h";
+    cursorHidden_ = hidden;
+  }
+  // The terminal keeps its own cursor style until the program sets a shape of its own.
+  if ((shape & ~kCursorOffBit) != (startShape_ & ~kCursorOffBit)) styleTouched_ = true;
+  if (styleTouched_) {
+    const std::string style = cursorStyleSequence(shape);
+    if (style != style_) {
+      out += style;
+      style_ = style;
+    }
+  }
+}
+
+void TerminalRenderer::enterAlternateScreen(std::string& out) {
+  if (alternate_) return;
+  setAttribute(kDefaultAttribute, out);  // the switch clears the screen in these colours
+  out += "\x1b[?1049h";
+  savedMain_ = screen_;
+  alternate_ = true;
+  std::fill(screen_.shown.begin(), screen_.shown.end(), kBlank);
+  std::fill(screen_.marks.begin(), screen_.marks.end(), kOwned);
+  screen_.cursorColumn = 0;
+}
+
+void TerminalRenderer::leaveAlternateScreen(std::span<const Cell> cells, std::string& out) {
+  if (!alternate_) return;
+  // The main screen comes back as it was at the switch, colours and cursor included;
+  // what the alternate screen still had to show is of no interest any more.
+  setAttribute(kDefaultAttribute, out);
+  out += "\x1b[?1049l";
+  scrolledCells_.clear();
+  scrolledMarks_.clear();
+  screen_ = savedMain_;
+  savedMain_ = Screen{};
+  alternate_ = false;
+  attribute_ = -1;
+  screen_.cursorColumn = 0;
+  adoptForeignCells(cells);
+  // A terminal without an alternate screen (the Linux console) has the viewer's page on
+  // its only screen now; the program's own cells are sent again to undo that. Elsewhere
+  // this sends what is already shown.
+  for (std::uint8_t& mark : screen_.marks) {
+    if (mark != kForeign) mark = kOwned | kStale;
+  }
+}
+
+std::string TerminalRenderer::giveBackSequence() const {
+  std::string out = "\x1b[0m";
+  int column = screen_.cursorColumn;
+  if (alternate_) {
+    out += "\x1b[?1049l";
+    column = savedMain_.cursorColumn;
+  }
+  if (cursorHidden_) out += "\x1b[?25h";
+  if (styleTouched_) out += "\x1b[0 q";
+  if (column != 1) out += "\r\n";
+  return out;
+}
+
+}  // namespace gifscrib
