@@ -4,6 +4,7 @@
 // comment, a flood of false comment starts and arguments past every limit. Each run must
 // end with its stated outcome and leave the GIF file as it was unless it was to change.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 
 #include "support/detached_run.h"
 #include "support/gif_builder.h"
+#include "support/pty_session.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -401,6 +403,99 @@ TEST(HostileInputs, ArgumentsLongerThanEveryLimit) {
   const DetachedRun found = runDetached({a300});
   EXPECT_EQ(0, found.exitCode);
   EXPECT_NE(std::string::npos, found.err.find("GIF contains one comment only.")) << found.err;
+}
+
+// What the program sends a terminal: valid UTF-8 whose only control bytes are its own
+// (escape sequences, line ends, BEL for a bell), without a C1 control such as a raw CSI.
+bool noStrayControlBytes(const std::string& output) {
+  for (std::size_t i = 0; i < output.size();) {
+    const auto b = static_cast<unsigned char>(output[i]);
+    if (b < 0x80) {
+      if (b == 0x00) return false;
+      ++i;
+      continue;
+    }
+    const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    if (length == 0 || i + length > output.size()) return false;
+    std::uint32_t code = b & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      const auto c = static_cast<unsigned char>(output[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      code = (code << 6) | (c & 0x3F);
+    }
+    if (code >= 0x80 && code <= 0x9F) return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+// In a real terminal: the bytes the terminal receives from a view of such a comment and
+// from a scan of such names hold none of the sequences they carry.
+TEST(HostileInputs, TheTerminalNeverReceivesTheBytesOfACommentOrNameRaw) {
+  if (!test::kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
+  TempDir dir;
+  const std::string title = "\x1B]0;owned\x07";
+  const std::string csi = "\x9B" "2J";
+  const std::string dcs = "\x1BP1$r";
+  dir.write("PIC.GIF", GifBuilder().paletteHeader().image()
+                           .commentBlocks({"A" + title + "B" + csi, "C" + dcs + std::string(1, '\0')})
+                           .trailer().bytes());
+  test::PtySession view;
+  ASSERT_TRUE(view.start({"pic", "/v"}, dir.path()));
+  ASSERT_EQ(0, view.waitExit());
+  EXPECT_TRUE(view.screen().contains("A\u2190]0;ownedB\u00A22JC\u2190P1$r")) << view.output();
+  EXPECT_EQ(1, view.screen().bells());
+  for (const std::string& raw : {title, csi, dcs}) EXPECT_EQ(std::string::npos, view.output().find(raw));
+  EXPECT_TRUE(noStrayControlBytes(view.output()));
+
+  TempDir scan;
+  const Bytes plain = GifBuilder().paletteHeader().image().trailer().bytes();
+  scan.write("T\x1B]0;owned\x07.gif", plain);
+  scan.write("C\x9B" "2J.gif", plain);
+  test::PtySession list;
+  ASSERT_TRUE(list.start({"/a"}, scan.path()));
+  ASSERT_EQ(0, list.waitExit());
+  EXPECT_TRUE(list.screen().contains("C\u00A22J.GIF")) << list.output();
+  EXPECT_TRUE(list.screen().contains("T\u2190]0;OWNED.GIF")) << list.output();
+  EXPECT_EQ(std::string::npos, list.output().find("\x1B]0;"));
+  EXPECT_EQ(std::string::npos, list.output().find(csi));
+  EXPECT_TRUE(noStrayControlBytes(list.output()));
+}
+
+// The terminal closed while a long search runs (over a sparse file past 4 GiB, ahead of a
+// removal): the program ends at once and the file is as it was.
+TEST(HostileInputs, TerminalClosedInTheMiddleOfASearch) {
+  if (!test::kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
+  TempDir dir;
+  const std::int64_t size = std::int64_t{1} << 32;
+  const Bytes tail = GifBuilder().comment("one").comment("two").trailer().bytes();
+  dir.write("HUGE.GIF", GifBuilder().paletteHeader().image().bytes());
+  std::error_code ec;
+  std::filesystem::resize_file(dir.file("HUGE.GIF"), static_cast<std::uintmax_t>(size), ec);
+  struct stat before {};
+  if (ec || stat(dir.file("HUGE.GIF").c_str(), &before) != 0 || before.st_blocks * 512 > (1 << 24)) {
+    GTEST_SKIP() << "the file system cannot make sparse files";
+  }
+  {
+    std::fstream io(dir.file("HUGE.GIF"), std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(size - static_cast<std::int64_t>(tail.size()));
+    io.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+  }
+  ASSERT_EQ(0, stat(dir.file("HUGE.GIF").c_str(), &before));
+
+  test::PtySession pty;
+  // /x1 needs the forward search, which reads the whole file; /rx would then cut it.
+  ASSERT_TRUE(pty.start({"huge", "/x1", "/rx"}, dir.path()));
+  ASSERT_TRUE(pty.waitForText("Examining specified GIF file:"));
+  pty.hangUp();
+  EXPECT_EQ(128 + SIGHUP, pty.waitExit(5000));
+  struct stat after {};
+  ASSERT_EQ(0, stat(dir.file("HUGE.GIF").c_str(), &after));
+  EXPECT_EQ(before.st_size, after.st_size);
+  EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_FALSE(dir.exists("X1#1.TXT"));
+  EXPECT_FALSE(dir.exists("X1.TXT"));
 }
 
 }  // namespace
