@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "driver/ends.h"
 #include "ops/change_guard.h"
 #include "ops/cleanup.h"
 #include "ops/gif_blocks.h"
-#include "driver/ends.h"
 #include "platform/signals.h"
 #include "run_end.h"
 
