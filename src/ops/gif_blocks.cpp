@@ -73,8 +73,9 @@ std::optional<std::int64_t> firstNonBlockByte(File& gif, std::int64_t size) {
 }
 
 bool byteBeforeTrailerIsFree(File& gif, std::int64_t size) {
+  if (size <= kScreenDescriptorEnd) return true;
   const std::optional<std::int64_t> end = firstNonBlockByte(gif, size);
-  return !end || *end != size - 1;
+  return end && *end < size - 1;
 }
 
 }  // namespace gifscrib

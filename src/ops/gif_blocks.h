@@ -13,9 +13,11 @@ namespace gifscrib {
 // stray 0x00). nullopt when a block runs past `size`. Reads forward through a buffer.
 std::optional<std::int64_t> firstNonBlockByte(File& gif, std::int64_t size);
 
-// Whether the byte before the trailer at size - 1 is free: a stray byte behind the last
-// block. False when the walk shows it to be the end of the last block; true when the walk
-// cannot tell (a file whose blocks do not parse), so that only a sure loss is refused.
+// Whether the byte before the trailer at size - 1 is free: no block needs it. False when
+// the blocks run right up to size - 1 (the byte ends the last block) or past the end (the
+// last block is cut short, and the bytes there are its own); true when a byte that starts
+// no block (a stray 0x00) stands at or before it, and for a file too short to hold the
+// logical screen, which has no block to damage.
 bool byteBeforeTrailerIsFree(File& gif, std::int64_t size);
 
 }  // namespace gifscrib

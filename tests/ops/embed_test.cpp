@@ -135,6 +135,7 @@ TEST(EmbedComment, BeforeTheTrailerOnlyOverASpareByte) {
       {"the last block's terminator before the trailer", cat({blocks, {0x3B}}), {}},
       {"the same behind trailing filler", cat({blocks, {0x3B, 0x1A}}), {}},
       {"a bare logical screen", slice(GifBuilder().header().trailer().bytes(), 0, 14), {}},
+      {"a last block cut short, without a trailer", slice(blocks, 0, blocks.size() - 3), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
