@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/fault_injection.h"
 #include "support/gif_builder.h"
 #include "support/ops_run.h"
 #include "support/temp_dir.h"
@@ -210,6 +211,25 @@ TEST(EmbeddingStart, NeverOverwritesTheSignature) {
   EXPECT_EQ(98, embeddingStart(100, Placement::beforeTrailer));
   EXPECT_EQ(6, embeddingStart(7, Placement::beforeTrailer));
   EXPECT_EQ(6, embeddingStart(6, Placement::overTrailer));
+}
+
+// A failed embedding puts back the filler its cleanup cut, kept as runs of equal bytes. A
+// tail of more than a million runs is not kept: after a failure the file is the cleaned
+// one, the cleanup standing as a change of its own.
+TEST(EmbedComment, AFailureAfterCuttingAVariedTailLeavesTheCleanedFile) {
+  const Bytes clean = GifBuilder().header().image().trailer().bytes();
+  Bytes varied = clean;
+  for (int i = 0; i < (1 << 20) + 10; ++i) varied.push_back(i % 2 == 0 ? 0x00 : 0x1A);
+  TempDir dir;
+  dir.write("PIC.GIF", varied);
+  OpsRun r;
+  r.openGif("PIC.GIF");
+  r.run.settings.quotedText = "abc";
+  armFileFault(2);  // the first write after the cut
+  const int code = test::endCodeOf([&] { embedComment(r.run); });
+  armFileFault(0);
+  EXPECT_EQ(101, code);
+  EXPECT_EQ(clean, dir.read("PIC.GIF"));
 }
 
 // A termination signal that arrives while a long text is being written stops the
