@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "support/gif_builder.h"
-#include "support/ops_run.h"
+#include "support/run_on_file.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -13,7 +13,7 @@ namespace {
 
 using test::Bytes;
 using test::GifBuilder;
-using test::OpsRun;
+using test::RunOnFile;
 using test::TempDir;
 
 struct NameCase {
@@ -39,7 +39,7 @@ TEST(ChooseBackupName, TakesTheFirstFreeNumber) {
     dir.makeDir("SUB");
     dir.makeDir("ART.OLD");
     for (const std::string& name : c.present) dir.write(name, "old backup");
-    OpsRun o;
+    RunOnFile o;
     o.run.settings.gifName = c.gifName;
     EXPECT_EQ(c.chosen, chooseBackupName(o.run));
   }
@@ -50,9 +50,8 @@ TEST(MakeBackup, NineBackupsStopTheRunAndChangeNothing) {
   dir.write("CAT.GIF", GifBuilder().header().image().trailer().bytes());
   for (int i = 1; i <= 9; ++i) dir.write("CAT.BK" + std::to_string(i), "old backup");
   const auto before = dir.names();
-  OpsRun o;
-  o.openGif("CAT.GIF");
-  EXPECT_EQ(0, test::endCodeOf([&] { makeBackup(o.run); }));
+  RunOnFile o("CAT.GIF");
+  EXPECT_EQ(0, o.endCode(makeBackup));
   EXPECT_EQ((std::vector<std::string>{"", "PROBLEM: To continue, you must delete at least one existing backup file."}),
             o.lines());
   EXPECT_EQ(before, dir.names());
@@ -69,8 +68,7 @@ TEST(MakeBackup, CopiesContentPermissionsAndTimeAndKeepsWorkingOnTheGif) {
   struct stat original {};
   ASSERT_EQ(0, stat(dir.file("CAT.GIF").c_str(), &original));
 
-  OpsRun o;
-  o.openGif("CAT.GIF");
+  RunOnFile o("CAT.GIF");
   makeBackup(o.run);
   EXPECT_EQ((std::vector<std::string>{"", "Making backup CAT.BK2 of CAT.GIF ...", "Completed."}), o.lines());
   EXPECT_EQ(gif, dir.read("CAT.BK2"));

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "support/gif_builder.h"
-#include "support/ops_run.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -13,7 +13,6 @@ namespace {
 
 using test::Bytes;
 using test::GifBuilder;
-using test::KeysAtPrompts;
 using test::TempDir;
 
 using Lines = std::vector<std::string>;
@@ -32,10 +31,9 @@ Bytes corpusFileOr(const std::string& name, const Bytes& standIn) {
 }
 
 Lines runWith(const std::vector<std::string>& args, std::initializer_list<int> keys) {
-  KeysAtPrompts console;
-  console.pushKeys(keys);
-  EXPECT_EQ(0, test::runWholeProgram(console, args));
-  return test::screenLines(console);
+  const test::ProgramRun r = test::runProgram(args, keys, test::KeyTiming::atPrompts);
+  EXPECT_EQ(0, r.exitCode);
+  return r.lines();
 }
 
 TEST(RemovalRun, HandsANumberedRemovalOfTheLastCommentOver) {

@@ -7,7 +7,7 @@
 
 #include "platform/fault_injection.h"
 #include "support/gif_builder.h"
-#include "support/ops_run.h"
+#include "support/run_on_file.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -15,7 +15,7 @@ namespace {
 
 using test::Bytes;
 using test::GifBuilder;
-using test::OpsRun;
+using test::RunOnFile;
 using test::TempDir;
 
 Bytes cat(std::initializer_list<Bytes> parts) {
@@ -103,8 +103,7 @@ TEST(EmbedComment, WritesTheBytesOfEachLayout) {
     TempDir dir;
     const Bytes base = GifBuilder().header("GIF87a").image().trailer().bytes();
     dir.write("PIC.GIF", base);
-    OpsRun r;
-    r.openGif("PIC.GIF");
+    RunOnFile r("PIC.GIF");
     if (c.quoted.empty()) {
       dir.write("NOTES.TXT", c.text);
       r.openText("NOTES.TXT");
@@ -142,11 +141,10 @@ TEST(EmbedComment, BeforeTheTrailerOnlyOverASpareByte) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     dir.write("PIC.GIF", c.gif);
-    OpsRun r;
-    r.openGif("PIC.GIF");
+    RunOnFile r("PIC.GIF");
     r.run.settings.quotedText = "abc";
     r.run.settings.beforeTerminator = 1;
-    EXPECT_EQ(c.result.empty() ? 0 : -1, test::endCodeOf([&] { embedComment(r.run); }));
+    EXPECT_EQ(c.result.empty() ? 0 : -1, r.endCode(embedComment));
     if (c.result.empty()) {
       EXPECT_EQ((std::vector<std::string>{"", "PROBLEM: With  /t-  the comment would overwrite the end of the last GIF block."}),
                 r.lines());
@@ -162,16 +160,14 @@ TEST(EmbedComment, AnnouncesTheTextFileOrTheQuotedText) {
   dir.write("PIC.GIF", GifBuilder().header().image().trailer().bytes());
   dir.write("NOTES.TXT", "hello");
   {
-    OpsRun r;
-    r.openGif("PIC.GIF");
+    RunOnFile r("PIC.GIF");
     r.openText("NOTES.TXT");
     embedComment(r.run);
     EXPECT_EQ((std::vector<std::string>{"", "Embedding NOTES.TXT in PIC.GIF ...", "Completed."}), r.lines());
     EXPECT_FALSE(r.run.textFile->isOpen());
   }
   {
-    OpsRun r;
-    r.openGif("PIC.GIF");
+    RunOnFile r("PIC.GIF");
     r.run.settings.quotedText = "hello";
     embedComment(r.run);
     EXPECT_EQ((std::vector<std::string>{"", "Embedding  \" text \"  in PIC.GIF ...", "Completed."}), r.lines());
@@ -187,8 +183,7 @@ TEST(EmbedComment, TakesTextFilesOfAnySize) {
   Bytes text = pattern(65536 * 255 + 100);
   for (std::size_t i = 0; i < text.size(); i += (1 << 20) - 1) text[i] = 0x00;
   dir.write("BIG.TXT", text);
-  OpsRun r;
-  r.openGif("PIC.GIF");
+  RunOnFile r("PIC.GIF");
   r.openText("BIG.TXT");
   embedComment(r.run);
 
@@ -222,11 +217,10 @@ TEST(EmbedComment, AFailureAfterCuttingAVariedTailLeavesTheCleanedFile) {
   for (int i = 0; i < (1 << 20) + 10; ++i) varied.push_back(i % 2 == 0 ? 0x00 : 0x1A);
   TempDir dir;
   dir.write("PIC.GIF", varied);
-  OpsRun r;
-  r.openGif("PIC.GIF");
+  RunOnFile r("PIC.GIF");
   r.run.settings.quotedText = "abc";
   armFileFault(2);  // the first write after the cut
-  const int code = test::endCodeOf([&] { embedComment(r.run); });
+  const int code = r.endCode(embedComment);
   armFileFault(0);
   EXPECT_EQ(101, code);
   EXPECT_EQ(clean, dir.read("PIC.GIF"));
@@ -239,8 +233,7 @@ TEST(EmbedComment, StopsAndUndoesItselfOnATerminationSignal) {
   const Bytes gif = GifBuilder().header().image().trailer().bytes();
   dir.write("PIC.GIF", gif);
   dir.write("NOTES.TXT", pattern(2 << 20));
-  OpsRun r;
-  r.openGif("PIC.GIF");
+  RunOnFile r("PIC.GIF");
   r.openText("NOTES.TXT");
 
   sigset_t term, previous;
@@ -248,7 +241,7 @@ TEST(EmbedComment, StopsAndUndoesItselfOnATerminationSignal) {
   sigaddset(&term, SIGTERM);
   sigprocmask(SIG_BLOCK, &term, &previous);
   raise(SIGTERM);
-  const int code = test::endCodeOf([&] { embedComment(r.run); });
+  const int code = r.endCode(embedComment);
   int taken = 0;
   sigwait(&term, &taken);
   sigprocmask(SIG_SETMASK, &previous, nullptr);

@@ -11,7 +11,7 @@
 
 #include "platform/fault_injection.h"
 #include "support/gif_builder.h"
-#include "support/ops_run.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -19,7 +19,6 @@ namespace {
 
 using test::Bytes;
 using test::GifBuilder;
-using test::KeysAtPrompts;
 using test::TempDir;
 
 using Files = std::map<std::string, Bytes>;  // every entry of the directory
@@ -187,13 +186,12 @@ TEST(FileFaults, EveryFailedChangeIsReportedAndLeavesTheFilesAsBeforeIt) {
       SCOPED_TRACE("failing change " + std::to_string(k));
       TempDir dir;
       for (const auto& [name, bytes] : c.before) dir.write(name, bytes);
-      KeysAtPrompts console;
-      for (int key : c.keys) console.pushKeys({key});
       armFileFault(k);
-      const int code = test::runWholeProgram(console, c.args);
+      const test::ProgramRun r = test::runProgram(c.args, c.keys, test::KeyTiming::atPrompts);
+      const int code = r.exitCode;
       const int seen = fileChangesSeen();
       armFileFault(0);
-      const std::vector<std::string> lines = test::screenLines(console);
+      const std::vector<std::string> lines = r.lines();
       const Files files = readAll(dir);
       if (seen < k) {
         // No fault was due: the run made every change.
@@ -203,13 +201,13 @@ TEST(FileFaults, EveryFailedChangeIsReportedAndLeavesTheFilesAsBeforeIt) {
         break;
       }
       const int reported = reportedError(lines);
-      EXPECT_NE(-1, reported) << console.transcript();
+      EXPECT_NE(-1, reported) << r.console->transcript();
       EXPECT_NE(0, code);
       EXPECT_EQ(reported, code);
       const std::size_t done = stepsShownDone(lines, c.steps);
       const Files& expected = done == 0 ? c.before : c.steps[done - 1].files;
       EXPECT_TRUE(files == expected) << "done: " << done << "; " << describe(files) << "\n"
-                                     << console.transcript();
+                                     << r.console->transcript();
     }
     EXPECT_GT(k, 2);
   }

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "support/gif_builder.h"
-#include "support/ops_run.h"
+#include "support/run_on_file.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -13,7 +13,7 @@ namespace {
 
 using test::Bytes;
 using test::GifBuilder;
-using test::OpsRun;
+using test::RunOnFile;
 using test::TempDir;
 
 using Lines = std::vector<std::string>;
@@ -114,8 +114,7 @@ TEST(RemoveLastComment, FollowsTheTableOfWays) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     dir.write("PIC.GIF", c.gif.bytes);
-    OpsRun o;
-    o.openGif("PIC.GIF");
+    RunOnFile o("PIC.GIF");
     c.settings(o.run.settings);
     o.run.lastComment = c.gif.spots.back();
     o.run.lastComment.beforeTrailer = c.beforeTrailer;
@@ -157,8 +156,7 @@ TEST(RemoveNumberedComment, ErasesNotesOrHandsOver) {
     TempDir dir;
     const Fixture f = fixture(c.comments, GifBuilder().image().trailer().bytes());
     dir.write("PIC.GIF", f.bytes);
-    OpsRun o;
-    o.openGif("PIC.GIF");
+    RunOnFile o("PIC.GIF");
     o.run.settings.removeNumber = static_cast<std::uint8_t>(c.number);
     c.settings(o.run.settings);
     for (std::size_t i = 0; i < f.spots.size(); ++i) o.run.commentTable.spots[i + 1] = f.spots[i];
@@ -182,8 +180,7 @@ TEST(EraseComment, BlanksEveryDataByteOfALongComment) {
   TempDir dir;
   const Fixture f = fixture({std::string(70000, 'q')}, GifBuilder().image().trailer().bytes());
   dir.write("PIC.GIF", f.bytes);
-  OpsRun o;
-  o.openGif("PIC.GIF");
+  RunOnFile o("PIC.GIF");
   eraseComment(o.run, f.spots[0]);
   EXPECT_EQ(fixture({std::string(70000, ' ')}, GifBuilder().image().trailer().bytes()).bytes, dir.read("PIC.GIF"));
 }
@@ -227,7 +224,7 @@ TEST(ShowCommentPreview, RendersControlBytesAndStopsAtItsLimits) {
   };
   for (const PreviewCase& c : cases) {
     SCOPED_TRACE(c.name);
-    OpsRun o;
+    RunOnFile o;
     // The caller hands over one byte more than can be shown.
     const Bytes data(c.data.begin(), c.data.begin() + static_cast<long>(std::min<std::size_t>(c.data.size(), 256)));
     showCommentPreview(o.console, data);
@@ -246,8 +243,7 @@ TEST(CommentDataStart, JoinsSubBlocksUpToTheLimit) {
   spot.startOffset = static_cast<std::int64_t>(g.size());
   g.commentBlocks({"abc\r", "\ndef", repeat('z', 255)}).trailer();
   dir.write("PIC.GIF", g.bytes());
-  OpsRun o;
-  o.openGif("PIC.GIF");
+  RunOnFile o("PIC.GIF");
   EXPECT_EQ(Bytes({'a', 'b', 'c', 0x0D, 0x0A, 'd'}), commentDataStart(*o.run.gifFile, spot, 6));
   EXPECT_EQ(263u, commentDataStart(*o.run.gifFile, spot, 1000).size());
 
