@@ -11,7 +11,6 @@
 namespace gifscrib {
 namespace {
 
-constexpr std::int64_t kSignatureSize = 6;
 constexpr std::int64_t kPiece = 1024;
 
 bool isFiller(std::uint8_t b) { return b == 0x00 || b == 0x1A; }

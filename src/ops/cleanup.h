@@ -1,9 +1,15 @@
 // Removing the 0x00 and 0x1A bytes behind the GIF trailer, and setting the GIF version in
 // the signature. Both change the file in place; a signal waits until the change is done.
 #pragma once
+#include <cstdint>
+
 #include "run.h"
 
 namespace gifscrib {
+
+// The length of the signature ("GIF87a" or "GIF89a"): the cleanup never cuts into it and
+// a new comment never begins inside it.
+inline constexpr std::int64_t kSignatureSize = 6;
 
 // The driver's step: nothing when a text is to be embedded; otherwise the cleanup (after
 // an empty line) when /c was given, then the version stamp.

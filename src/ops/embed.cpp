@@ -14,8 +14,7 @@
 namespace gifscrib {
 namespace {
 
-constexpr std::int64_t kSignatureSize = 6;
-constexpr std::size_t kPiece = 1 << 20;        // text read and comment written in pieces
+constexpr std::size_t kPiece = 1 << 20;  // text read and comment written in pieces
 constexpr std::uint8_t kFullSize = 255;
 
 // The comment's bytes in file order from its first offset. Those that fall behind the
