@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "screen/cp437.h"
+#include "support/corpus.h"
 #include "support/detached_run.h"
 #include "support/gif_builder.h"
 #include "support/temp_dir.h"
@@ -419,14 +420,6 @@ TEST(Interoperability, CommentsOtherToolsWriteAreReadByGifscrib) {
   }
 }
 
-// Beside the repository, or (in a work tree) beside the directory of work trees.
-std::string corpusDir() {
-  for (const std::string& dir : {std::string(GIFSCRIB_SHARED_DIR), std::string(GIFSCRIB_SOURCE_DIR) + "/../../shared"}) {
-    if (std::filesystem::is_directory(dir + "/gif-corpus")) return dir + "/gif-corpus";
-  }
-  return {};
-}
-
 // The real-world files: gifscrib finds the comments gifsicle and exiftool report, in the
 // same order, with the same bytes. Its rules differ from theirs in two places, and the
 // corpus shows both without a different outcome: a 0x21 0xFE pair inside image data is
@@ -435,7 +428,7 @@ std::string corpusDir() {
 // encoders) is not the program's own empty form 0x21 0xFE 0x00 0x00, so it is not counted
 // (hopper_zero_comment_subblocks.gif; the other tools show no comment either).
 TEST(Interoperability, CorpusCommentsAsOtherToolsReportThem) {
-  const std::string corpus = corpusDir();
+  const std::string corpus = test::corpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared GIF corpus is not beside the repository";
   const bool haveGifsicle = installed("gifsicle"), haveExiftool = installed("exiftool");
   if (!haveGifsicle && !haveExiftool) GTEST_SKIP() << "neither gifsicle nor exiftool is installed";

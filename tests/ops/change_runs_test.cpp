@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "support/corpus.h"
 #include "support/gif_builder.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -16,19 +17,6 @@ using test::GifBuilder;
 using test::TempDir;
 
 using Lines = std::vector<std::string>;
-
-// A file of the shared corpus beside the repository, or the stand-in when it is not there.
-Bytes corpusFileOr(const std::string& name, const Bytes& standIn) {
-  for (const std::string& dir : {std::string(GIFSCRIB_SHARED_DIR), std::string(GIFSCRIB_SOURCE_DIR) + "/../../shared"}) {
-    std::FILE* f = std::fopen((dir + "/gif-corpus/" + name).c_str(), "rb");
-    if (f == nullptr) continue;
-    Bytes bytes;
-    for (int ch; (ch = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(ch));
-    std::fclose(f);
-    return bytes;
-  }
-  return standIn;
-}
 
 Lines runWith(const std::vector<std::string>& args, std::initializer_list<int> keys) {
   const test::ProgramRun r = test::runProgram(args, keys, test::KeyTiming::atPrompts);
@@ -113,7 +101,7 @@ TEST(EmbeddingRun, CleansTheEndFirstAndStampsQuietly) {
 // program's extraction, and gifsicle when it is installed.
 TEST(EmbeddingRun, ALongFinalSubBlockReadsBackWhole) {
   TempDir dir;
-  dir.write("STAR.GIF", corpusFileOr("star.gif", GifBuilder().header().image().trailer().bytes()));
+  dir.write("STAR.GIF", test::corpusFile("star.gif").value_or(GifBuilder().header().image().trailer().bytes()));
   const std::string text(253, 'x');
   dir.write("T.TXT", text);
   runWith({"star", "t.txt", "/s9", "/e9"}, {});
