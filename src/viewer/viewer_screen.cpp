@@ -111,13 +111,17 @@ void runKeyLoop(Run& run, ViewerState& s) {
   }
 }
 
+Cell& cellAt(Console& con, int column, int row) {
+  return con.cells()[static_cast<std::size_t>((row - 1) * con.columns() + (column - 1))];
+}
+
 // Places one byte's glyph at the cursor and moves on like any other byte; used for the
 // bytes the console would act on (BEL, LF, CR).
 void placeControlGlyph(Console& con, std::uint8_t byte) {
   const int column = con.cursorColumn();
   const int row = con.cursorRow();
   con.write(" ");
-  con.cells()[static_cast<std::size_t>((row - 1) * con.columns() + (column - 1))].ch = byte;
+  cellAt(con, column, row).ch = byte;
   con.cellsChanged();
 }
 
@@ -143,8 +147,7 @@ void putText(Run& run, int column, int row, std::string_view bytes) {
   }
   con.write(body.substr(start));
   if (reachesEdge) {
-    con.cells()[static_cast<std::size_t>((row - 1) * con.columns() + con.columns() - 1)] =
-        Cell{static_cast<std::uint8_t>(bytes.back()), con.attribute()};
+    cellAt(con, con.columns(), row) = Cell{static_cast<std::uint8_t>(bytes.back()), con.attribute()};
     con.cellsChanged();
     con.setCursor(con.columns(), row);
   }
