@@ -5,7 +5,6 @@
 // ImageMagick; and comments that gifsicle, exiftool and Pillow write, and those of the
 // real-world corpus, are counted, viewed and extracted by gifscrib as those tools see them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "support/corpus.h"
 #include "support/detached_run.h"
 #include "support/gif_builder.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -27,33 +27,16 @@ namespace {
 using test::Bytes;
 using test::DetachedRun;
 using test::GifBuilder;
+using test::commandOutput;
+using test::commandStatus;
 using test::runDetached;
 using test::TempDir;
+using test::toolInstalled;
 
 const char kPython[] = "/usr/bin/python3";  // Debian's, where python3-pil installs Pillow
 
-bool installed(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 bool pillowInstalled() {
   return std::system((std::string(kPython) + " -c 'import PIL' >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Standard output of a shell command.
-std::string output(const std::string& command) {
-  std::string out;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-int status(const std::string& command) {
-  const int s = std::system(command.c_str());
-  return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
 }
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
@@ -93,7 +76,7 @@ Bytes unescapeGifsicle(std::string_view text) {
 // then those after the last image ("end comment", listed first by gifsicle).
 std::vector<Bytes> gifsicleComments(const std::string& path) {
   std::vector<Bytes> images, ends;
-  const std::string info = output("gifsicle --info " + quoted(path) + " 2>/dev/null");
+  const std::string info = commandOutput("gifsicle --info " + quoted(path) + " 2>/dev/null");
   std::size_t at = 0;
   while (at < info.size()) {
     std::size_t end = info.find('\n', at);
@@ -157,7 +140,7 @@ Bytes xmlUnescape(std::string_view text) {
 std::map<std::string, std::vector<Bytes>> exiftoolComments(const std::vector<std::string>& paths) {
   std::string command = "exiftool -q -a -X -b -Comment";
   for (const std::string& p : paths) command += " " + quoted(p);
-  const std::string xml = output(command + " 2>/dev/null");
+  const std::string xml = commandOutput(command + " 2>/dev/null");
   std::map<std::string, std::vector<Bytes>> result;
   for (const std::string& p : paths) result[p];
   const std::string about = "rdf:about='";
@@ -187,8 +170,8 @@ std::map<std::string, std::vector<Bytes>> exiftoolComments(const std::vector<std
 
 // giftext's exit code; its error output in err.
 int giftext(const std::string& path, std::string& err) {
-  err = output("giftext " + quoted(path) + " 2>&1 >/dev/null");
-  return status("giftext " + quoted(path) + " >/dev/null 2>&1");
+  err = commandOutput("giftext " + quoted(path) + " 2>&1 >/dev/null");
+  return commandStatus("giftext " + quoted(path) + " >/dev/null 2>&1");
 }
 
 // Files Pillow cannot open and decode, from one run over all of them.
@@ -198,7 +181,7 @@ std::string undecodableByPillow(const std::vector<std::string>& paths) {
                        "        print(p, e)\n";
   std::string command = std::string(kPython) + " -c \"" + script + "\"";
   for (const std::string& p : paths) command += " " + quoted(p);
-  return output(command + " 2>&1");
+  return commandOutput(command + " 2>&1");
 }
 
 const std::string crlf = "\r\n";
@@ -245,9 +228,9 @@ bool endsInEmptySubBlock(const std::string& text, bool fromFile, const Layout& l
 Bytes plainGif() { return GifBuilder().paletteHeader().image().trailer().bytes(); }
 
 TEST(Interoperability, CommentsGifscribEmbedsAreReadBackByOtherTools) {
-  const bool haveGifsicle = installed("gifsicle"), haveExiftool = installed("exiftool"),
-             haveGiftext = installed("giftext"), havePillow = pillowInstalled(),
-             haveMagick = installed("identify");
+  const bool haveGifsicle = toolInstalled("gifsicle"), haveExiftool = toolInstalled("exiftool"),
+             haveGiftext = toolInstalled("giftext"), havePillow = pillowInstalled(),
+             haveMagick = toolInstalled("identify");
   if (!haveGifsicle && !haveExiftool && !haveGiftext) GTEST_SKIP() << "no peer tool installed";
 
   struct Embedded {
@@ -318,14 +301,14 @@ TEST(Interoperability, CommentsGifscribEmbedsAreReadBackByOtherTools) {
   if (haveMagick) {
     std::string all;
     for (const std::string& p : paths) all += " " + quoted(p);
-    EXPECT_EQ(0, status("identify" + all + " >/dev/null 2>&1"));
+    EXPECT_EQ(0, commandStatus("identify" + all + " >/dev/null 2>&1"));
   }
 }
 
 // /t+ leaves 0x00 where the old trailer stood: a byte that starts no block, so giftext
 // refuses the file. Decoders that stop at the image still show it.
 TEST(Interoperability, GiftextRefusesTheStrayZeroOfAfterTrailerPlacement) {
-  if (!installed("giftext")) GTEST_SKIP() << "giftext is not installed";
+  if (!toolInstalled("giftext")) GTEST_SKIP() << "giftext is not installed";
   TempDir dir;
   dir.write("PIC.GIF", plainGif());
   dir.write("NOTES.TXT", textOf(600));
@@ -368,7 +351,7 @@ Bytes extracted(const TempDir& dir, const std::string& gif, int n, int count) {
 }
 
 TEST(Interoperability, CommentsOtherToolsWriteAreReadByGifscrib) {
-  const bool haveGifsicle = installed("gifsicle"), haveExiftool = installed("exiftool"),
+  const bool haveGifsicle = toolInstalled("gifsicle"), haveExiftool = toolInstalled("exiftool"),
              havePillow = pillowInstalled();
   if (!haveGifsicle && !haveExiftool && !havePillow) GTEST_SKIP() << "no peer tool installed";
   TempDir dir;
@@ -388,16 +371,16 @@ TEST(Interoperability, CommentsOtherToolsWriteAreReadByGifscrib) {
   for (const auto& [label, file, text] : {std::tuple{"short", "SHORT.TXT", shortText}, std::tuple{"long", "LONG.TXT", longText}}) {
     const std::string suffix = std::string(label) == "short" ? "S" : "L";
     if (haveGifsicle) {
-      ASSERT_EQ(0, status("gifsicle --comment \"$(cat " + std::string(file) + ")\" PLAIN.GIF -o GS" + suffix + ".GIF"));
+      ASSERT_EQ(0, commandStatus("gifsicle --comment \"$(cat " + std::string(file) + ")\" PLAIN.GIF -o GS" + suffix + ".GIF"));
       written.push_back({"gifsicle", "GS" + suffix, text});
     }
     if (haveExiftool) {
       std::filesystem::copy_file(dir.file("PLAIN.GIF"), dir.file("ET" + suffix + ".GIF"));
-      ASSERT_EQ(0, status("exiftool -q -overwrite_original '-Comment<=" + std::string(file) + "' ET" + suffix + ".GIF"));
+      ASSERT_EQ(0, commandStatus("exiftool -q -overwrite_original '-Comment<=" + std::string(file) + "' ET" + suffix + ".GIF"));
       written.push_back({"exiftool", "ET" + suffix, text});
     }
     if (havePillow) {
-      ASSERT_EQ(0, status(std::string(kPython) + " -c \"from PIL import Image; Image.new('P', (2, 2)).save('PL" +
+      ASSERT_EQ(0, commandStatus(std::string(kPython) + " -c \"from PIL import Image; Image.new('P', (2, 2)).save('PL" +
                           suffix + ".GIF', comment=open('" + file + "', 'rb').read())\""));
       written.push_back({"Pillow", "PL" + suffix, text});
     }
@@ -430,7 +413,7 @@ TEST(Interoperability, CommentsOtherToolsWriteAreReadByGifscrib) {
 TEST(Interoperability, CorpusCommentsAsOtherToolsReportThem) {
   const std::string corpus = test::corpusDir();
   if (corpus.empty()) GTEST_SKIP() << "the shared GIF corpus is not beside the repository";
-  const bool haveGifsicle = installed("gifsicle"), haveExiftool = installed("exiftool");
+  const bool haveGifsicle = toolInstalled("gifsicle"), haveExiftool = toolInstalled("exiftool");
   if (!haveGifsicle && !haveExiftool) GTEST_SKIP() << "neither gifsicle nor exiftool is installed";
   TempDir dir;
   std::vector<std::string> names, paths;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/gif_builder.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -70,7 +71,7 @@ void runAndKill(const std::vector<std::string>& args, std::chrono::nanoseconds d
 // long comment slowly).
 class GiftextVerdicts {
  public:
-  GiftextVerdicts() : installed_(std::system("command -v giftext >/dev/null 2>&1") == 0) {}
+  GiftextVerdicts() : installed_(test::toolInstalled("giftext")) {}
   // True when giftext is not installed.
   bool accepts(const TempDir& dir, const std::string& name, const Bytes& content) {
     if (!installed_) return true;

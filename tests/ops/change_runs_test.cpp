@@ -2,11 +2,10 @@
 // before a change, embedding after the cleanup, and a comment read back by other readers.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "support/corpus.h"
 #include "support/gif_builder.h"
 #include "support/program_run.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -113,14 +112,8 @@ TEST(EmbeddingRun, ALongFinalSubBlockReadsBackWhole) {
   const Bytes extracted = dir.read("X1.TXT");
   EXPECT_EQ(stored, std::string(extracted.begin(), extracted.end()));
 
-  if (std::system("command -v gifsicle >/dev/null 2>&1") != 0) GTEST_SKIP() << "gifsicle is not installed";
-  const std::string command = "gifsicle --info '" + dir.file("STAR.GIF") + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(nullptr, pipe);
-  std::string info;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) info.append(buffer, n);
-  pclose(pipe);
+  if (!test::toolInstalled("gifsicle")) GTEST_SKIP() << "gifsicle is not installed";
+  const std::string info = test::commandOutput("gifsicle --info '" + dir.file("STAR.GIF") + "' 2>&1");
   std::string escaped;
   for (int i = 0; i < 9; ++i) escaped += "\\r\\n";
   EXPECT_NE(std::string::npos, info.find("end comment " + escaped + text + escaped + "\n")) << info;
