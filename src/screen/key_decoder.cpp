@@ -78,10 +78,11 @@ DecodedKey controlSequence(std::span<const std::uint8_t> bytes, InputPause pause
     if (bytes.size() < 4) return cutShort(bytes, pause);
     return extended(kScanOther, 4);
   }
+  // An over-long sequence is cut at the same byte however the terminal's reads split it.
   std::size_t i = 2;
-  while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
+  while (i < bytes.size() && i < kLongestSequence && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
   const std::size_t parameterEnd = i;
-  while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
+  while (i < bytes.size() && i < kLongestSequence && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
   if (i >= kLongestSequence) return extended(kScanOther, i);
   if (i == bytes.size()) return cutShort(bytes, pause);
   const std::uint8_t final = bytes[i];

@@ -73,6 +73,9 @@ class TerminalRenderer {
   int bells_ = 0;
   std::uint16_t startShape_;
   bool cursorHidden_ = false;
+  // Some terminals (libvterm) bring back the cursor's visibility and shape as they were
+  // when the alternate screen was entered; after leaving it both count as not known.
+  bool cursorVisibilityKnown_ = true;
   bool styleTouched_ = false;  // a DECSCUSR has been sent
   std::string style_;          // the DECSCUSR sent last
 };
