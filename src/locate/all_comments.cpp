@@ -20,8 +20,9 @@ bool checkSeam(File& gif, std::span<const std::uint8_t> chunk, std::int64_t end,
   return chunk.back() == 0x21 && end + 1 < fileSize && gif.readByteAt(end + 1) == 0xFE;
 }
 
-void appendIfValid(Run& run, std::int64_t fileSize, std::int64_t candidate) {
-  const std::optional<ValidComment> valid = validateComment(*run.gifFile, fileSize, candidate);
+void appendIfValid(Run& run, std::int64_t fileSize, std::int64_t candidate,
+                   ValidationMemo& known) {
+  const std::optional<ValidComment> valid = validateComment(*run.gifFile, fileSize, candidate, &known);
   if (!valid) return;
   CommentTable& table = run.commentTable;
   ++table.commentsFound;
@@ -53,6 +54,7 @@ void scanForward(Run& run) {
   if (fileSize - 1 < kFirstSearchOffset) return;
   CommentTable& table = run.commentTable;
   ChunkReader reader(gif, fileSize, ReadDirection::forward);
+  ValidationMemo known;
   std::int64_t start = kFirstSearchOffset;
   while (true) {
     std::int64_t end = start + (kChunkSize - 1);
@@ -63,10 +65,10 @@ void scanForward(Run& run) {
     // The bytes of a valid comment are not skipped: a pair inside its text is tried too.
     for (std::size_t i = nextPair(chunk, 0); i != kNoPair && table.commentsFound < kTableFull;
          i = nextPair(chunk, i + 2)) {
-      appendIfValid(run, fileSize, start + static_cast<std::int64_t>(i));
+      appendIfValid(run, fileSize, start + static_cast<std::int64_t>(i), known);
     }
     if (!lastChunk && table.commentsFound < kTableFull && checkSeam(gif, chunk, end, fileSize)) {
-      appendIfValid(run, fileSize, end);
+      appendIfValid(run, fileSize, end, known);
     }
     start = end + 1;
     if (lastChunk || table.commentsFound == kTableFull || run.console.keyWaiting()) break;

@@ -21,8 +21,9 @@ bool checkSeam(File& gif, std::span<const std::uint8_t> chunk, std::int64_t star
   return chunk[0] == 0xFE && gif.readByteAt(start - 1) == 0x21;
 }
 
-bool acceptCandidate(Run& run, std::int64_t fileSize, std::int64_t candidate) {
-  const std::optional<ValidComment> valid = validateComment(*run.gifFile, fileSize, candidate);
+bool acceptCandidate(Run& run, std::int64_t fileSize, std::int64_t candidate,
+                     ValidationMemo& known) {
+  const std::optional<ValidComment> valid = validateComment(*run.gifFile, fileSize, candidate, &known);
   if (!valid) return false;
   run.lastComment.blank = valid->blank;
   run.lastComment.endOffset = valid->endOffset;
@@ -69,6 +70,7 @@ std::int64_t scanBackward(Run& run) {
   const std::int64_t fileSize = gif.size();
   if (fileSize - 1 < kFirstSearchOffset) return 0;
   ChunkReader reader(gif, fileSize, ReadDirection::backward);
+  ValidationMemo known;
   std::int64_t end = fileSize - 1;
   std::int64_t found = 0;
   while (found == 0) {
@@ -82,13 +84,13 @@ std::int64_t scanBackward(Run& run) {
     for (std::size_t i = previousPair(chunk, chunk.size()); i != kNoPair;
          i = previousPair(chunk, i)) {
       const std::int64_t candidate = start + static_cast<std::int64_t>(i);
-      if (acceptCandidate(run, fileSize, candidate)) {
+      if (acceptCandidate(run, fileSize, candidate, known)) {
         found = candidate;
         break;
       }
     }
     if (found == 0 && !lastChunk && checkSeam(gif, chunk, start) &&
-        acceptCandidate(run, fileSize, start - 1)) {
+        acceptCandidate(run, fileSize, start - 1, known)) {
       found = start - 1;
     }
     end = start - 1;

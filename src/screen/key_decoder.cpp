@@ -120,13 +120,13 @@ DecodedKey singleShift(std::span<const std::uint8_t> bytes, InputPause pause) {
 DecodedKey escape(std::span<const std::uint8_t> bytes, InputPause pause) {
   if (bytes.size() == 1) {
     if (pause == InputPause::mayFollow) return DecodedKey{};
-    return character(27, 1);
+    return character(kKeyEscape, 1);
   }
   const std::uint8_t next = bytes[1];
   if (next == '[') return controlSequence(bytes, pause);
   if (next == 'O') return singleShift(bytes, pause);
   if (next >= 0x20 && next <= 0x7E) return extended(kScanOther, 2);  // Alt and a key
-  return character(27, 1);  // Esc, then whatever the next byte is on its own
+  return character(kKeyEscape, 1);  // Esc, then whatever the next byte is on its own
 }
 
 // The code page 437 code of a UTF-8 character, or -1 when the code page has none.

@@ -39,7 +39,6 @@ class TerminalRenderer {
   void enterAlternateScreen(std::string& out);
   // Back to the main screen as it was when the alternate screen was entered.
   void leaveAlternateScreen(std::span<const Cell> cells, std::string& out);
-  bool inAlternateScreen() const { return alternate_; }
 
   // The sequence that hands the terminal back from the state the last render() left:
   // default colours, main screen, cursor visible in the terminal's own shape, at the
