@@ -3,9 +3,13 @@
 #include <span>
 
 namespace gifscrib {
+namespace {
 
-std::optional<ValidComment> validateComment(File& gif, std::int64_t fileSize,
-                                            std::int64_t candidate) {
+// Reads through anything with the readAt and readByteAt of File: the file itself, or the
+// reader of a search, which has most candidates in its block.
+template <typename Source>
+std::optional<ValidComment> validateIn(Source& gif, std::int64_t fileSize,
+                                       std::int64_t candidate) {
   const std::int64_t last = fileSize - 1;
   if (candidate + 2 > last) return std::nullopt;
   std::uint8_t size = gif.readByteAt(candidate + 2);
@@ -38,6 +42,17 @@ std::optional<ValidComment> validateComment(File& gif, std::int64_t fileSize,
   }
   if (terminator + 1 > last) return std::nullopt;
   return ValidComment{terminator, static_cast<std::uint8_t>(nonBlank == 0 ? 1 : 0)};
+}
+
+}  // namespace
+
+std::optional<ValidComment> validateComment(File& gif, std::int64_t fileSize,
+                                            std::int64_t candidate) {
+  return validateIn(gif, fileSize, candidate);
+}
+
+std::optional<ValidComment> validateComment(ChunkReader& reader, std::int64_t candidate) {
+  return validateIn(reader, reader.fileSize(), candidate);
 }
 
 }  // namespace gifscrib

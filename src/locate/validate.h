@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "locate/chunk_reader.h"
 #include "platform/file.h"
 
 namespace gifscrib {
@@ -29,5 +30,8 @@ struct ValidComment {
 // the run.
 std::optional<ValidComment> validateComment(File& gif, std::int64_t fileSize,
                                             std::int64_t candidate);
+// The same for the file a search reads, taking the bytes from its block when it holds
+// them.
+std::optional<ValidComment> validateComment(ChunkReader& reader, std::int64_t candidate);
 
 }  // namespace gifscrib

@@ -101,11 +101,15 @@ int collectMatches(DIR* dir, const std::string& hostDir, std::string_view extens
     }
     const std::string name = entry->d_name;
     if (!endsWithIgnoringCase(name, wanted)) continue;
-    std::string full = hostDir;
-    if (full.back() != '/') full += '/';
-    full += name;
-    struct stat st {};
-    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Most file systems tell the kind of entry; a link, or a kind not told, is looked at.
+    if (entry->d_type != DT_REG) {
+      if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+      std::string full = hostDir;
+      if (full.back() != '/') full += '/';
+      full += name;
+      struct stat st {};
+      if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    }
     found.push_back({name});
   }
   closedir(dir);
