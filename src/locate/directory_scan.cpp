@@ -22,11 +22,6 @@ bool hasGifSignature(ChunkReader& reader) {
   return text == "GIF87a" || text == "GIF89a";
 }
 
-std::string hostPathOf(const std::string& hostDir, const std::string& name) {
-  if (hostDir.empty()) return name;
-  return hostDir.back() == '/' ? hostDir + name : hostDir + '/' + name;
-}
-
 }  // namespace
 
 void scanDirectory(Run& run) {
@@ -34,7 +29,8 @@ void scanDirectory(Run& run) {
   RunSettings& s = run.settings;
   // The listing is taken once, from the directory as the host names it, so each file is
   // opened as listed even where upper-cased names would fit a different entry.
-  const std::vector<FoundFile> files = listFilesWithExtension(run.scanHostDir, ".GIF");
+  const ListedDirectory listed(run.scanHostDir, ".GIF");
+  const std::vector<FoundFile>& files = listed.files();
   if (files.empty()) {
     const char* word = run.argCount() == 1 ? "current" : "specified";
     con.lineEnd();
@@ -43,7 +39,7 @@ void scanDirectory(Run& run) {
   }
   for (const FoundFile& found : files) {
     s.gifName = s.scanDir + upperDos(found.hostName);
-    run.gifFile = File::openListedReadWriteOrEnd(hostPathOf(run.scanHostDir, found.hostName));
+    run.gifFile = listed.openReadWriteOrEnd(found);
     ChunkReader reader(*run.gifFile, run.gifFile->sizeAtOpen(), ReadDirection::forward);
     if (!hasGifSignature(reader)) {
       // After a count row the cursor comes down onto that file's old progress line; the

@@ -28,18 +28,19 @@ enum class Opening {
 // into a FIFO or device meanwhile, it is opened non-blocking and closed again); the
 // descriptor, or -1 with the host's errno (EISDIR for anything that is not a regular
 // file). size receives the file's size.
-int openRegular(const std::string& path, int access, Opening opening, int& err,
+// A relative path is taken from the directory (AT_FDCWD: the working directory).
+int openRegular(int directory, const std::string& path, int access, Opening opening, int& err,
                 std::int64_t& size) {
   // Refused before opening where possible: opening some devices has effects of its own.
   struct stat before {};
-  if (opening == Opening::checkedByName && ::stat(path.c_str(), &before) == 0 &&
+  if (opening == Opening::checkedByName && ::fstatat(directory, path.c_str(), &before, 0) == 0 &&
       !S_ISREG(before.st_mode)) {
     err = EISDIR;
     return -1;
   }
   int fd;
   do {
-    fd = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::openat(directory, path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     err = errno;
@@ -57,10 +58,12 @@ int openRegular(const std::string& path, int access, Opening opening, int& err,
   return fd;
 }
 
-// openRegular for reading and writing where the run cannot go on without the file.
-int openHostOrEnd(const std::string& hostPath, Opening opening, std::int64_t& size) {
+// openRegular for reading and writing where the run cannot go on without the file;
+// hostPath names it in messages.
+int openHostOrEnd(int directory, const std::string& path, const std::string& hostPath,
+                  Opening opening, std::int64_t& size) {
   int err = 0;
-  const int fd = openRegular(hostPath, O_RDWR, opening, err, size);
+  const int fd = openRegular(directory, path, O_RDWR, opening, err, size);
   if (fd < 0) {
     if (err == EISDIR) runtimeError(kAccessDenied, "open " + hostPath, "not a regular file");
     fail(dosErrorForOpen(err), "open", hostPath, err);
@@ -75,7 +78,7 @@ std::optional<File> File::openReadWrite(std::string_view dosName) {
   if (!path) return std::nullopt;
   int err = 0;
   std::int64_t size = 0;
-  const int fd = openRegular(*path, O_RDWR, Opening::checkedByName, err, size);
+  const int fd = openRegular(AT_FDCWD, *path, O_RDWR, Opening::checkedByName, err, size);
   if (fd < 0) return std::nullopt;
   return File(fd, *path, size);
 }
@@ -85,7 +88,7 @@ std::optional<File> File::openReadOnly(std::string_view dosName) {
   if (!path) return std::nullopt;
   int err = 0;
   std::int64_t size = 0;
-  const int fd = openRegular(*path, O_RDONLY, Opening::checkedByName, err, size);
+  const int fd = openRegular(AT_FDCWD, *path, O_RDONLY, Opening::checkedByName, err, size);
   if (fd < 0) return std::nullopt;
   return File(fd, *path, size);
 }
@@ -98,14 +101,15 @@ File File::openReadWriteOrEnd(std::string_view dosName) {
 
 File File::openHostReadWriteOrEnd(const std::string& hostPath) {
   std::int64_t size = 0;
-  const int fd = openHostOrEnd(hostPath, Opening::checkedByName, size);
+  const int fd = openHostOrEnd(AT_FDCWD, hostPath, hostPath, Opening::checkedByName, size);
   return File(fd, hostPath, size);
 }
 
-File File::openListedReadWriteOrEnd(const std::string& hostPath) {
+File File::openListedReadWriteOrEnd(int directory, const std::string& name,
+                                    std::string hostPath) {
   std::int64_t size = 0;
-  const int fd = openHostOrEnd(hostPath, Opening::listedRegular, size);
-  return File(fd, hostPath, size);
+  const int fd = openHostOrEnd(directory, name, hostPath, Opening::listedRegular, size);
+  return File(fd, std::move(hostPath), size);
 }
 
 std::optional<File> File::createExclusive(std::string_view dosName, unsigned mode) {

@@ -23,9 +23,11 @@ class File {
   // The same for a host path, such as one built from a directory listing.
   static File openHostReadWriteOrEnd(const std::string& hostPath);
   // The same for a file that a directory listing has just shown to be a regular file,
-  // made for reading it through at once: the name is not looked at before the open, and
-  // the descriptor stays non-blocking (which regular files ignore).
-  static File openListedReadWriteOrEnd(const std::string& hostPath);
+  // named within the listed directory's open descriptor (hostPath: its name in
+  // messages). Made for reading it through at once: the name is not looked at before
+  // the open, and the descriptor stays non-blocking (which regular files ignore).
+  static File openListedReadWriteOrEnd(int directory, const std::string& name,
+                                       std::string hostPath);
   // Creates a new file under the DOS name as written, never replacing an entry that
   // exists (checked by the host at creation); nullopt when one exists. Any other failure
   // ends the run.
