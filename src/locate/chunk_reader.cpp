@@ -55,13 +55,17 @@ void ChunkReader::load(std::int64_t first, std::int64_t last) {
     start = first;
     end = std::min(fileSize_, first + kBlockSize);
   } else {
+    // The last comment usually lies in the last chunk, so the blocks start at one chunk
+    // and grow to the full size as the search goes on down.
     end = last + 1;
-    start = std::max<std::int64_t>(0, end - kBlockSize);
+    start = std::max<std::int64_t>(0, end - backwardLength_);
+    backwardLength_ = std::min(kBlockSize, 2 * backwardLength_);
   }
   if (!buffer_) {
     // Room for the longest block at any offset within a page, and no more.
     const std::int64_t longest = std::min(kBlockSize, fileSize_);
-    const auto capacity = static_cast<std::size_t>((longest + 2 * kPageSize - 1) / kPageSize * kPageSize);
+    const std::int64_t pages = (longest + 2 * kPageSize - 1) / kPageSize;
+    const auto capacity = static_cast<std::size_t>(pages * kPageSize);
     buffer_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPageSize, capacity)));
     if (!buffer_) throw std::bad_alloc();
   }
@@ -73,7 +77,8 @@ void ChunkReader::load(std::int64_t first, std::int64_t last) {
     runtimeError(kDiskReadError, "read " + file_.hostPath(), "the file ended before its size");
   }
   blockLength_ = end - start;
-  if (direction_ == ReadDirection::backward) {
+  // Once the search has gone on below its first block, it is likely to go on further.
+  if (direction_ == ReadDirection::backward && end < fileSize_) {
     if (advisedFrom_ < 0) advisedFrom_ = start;
     if (advisedFrom_ > 0 && start - advisedFrom_ <= kBackwardAdvice / 2) {
       const std::int64_t from = std::max<std::int64_t>(0, advisedFrom_ - kBackwardAdvice);

@@ -48,6 +48,7 @@ class ChunkReader {
   std::uint8_t* block_ = nullptr;  // where the byte at blockStart_ stands in buffer_
   std::int64_t blockStart_ = 0;
   std::int64_t blockLength_ = 0;
+  std::int64_t backwardLength_ = kChunkSize;  // backward: the length of the next block
   std::int64_t advisedFrom_ = -1;  // backward: the lowest offset the host was told of
 };
 

@@ -135,31 +135,52 @@ std::size_t previous(const std::uint8_t* p, std::size_t n, std::size_t end) {
   return kNoPair;
 }
 
+// The kind the processor has, of those asked for at most.
+PairVectors available(PairVectors wanted) {
 #if GIFSCRIB_X86_VECTORS
-const bool kWide = __builtin_cpu_supports("avx2");
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  if (wanted == PairVectors::avx2 && !hasAvx2) return PairVectors::sse2;
+  return wanted;
+#else
+  (void)wanted;
+  return PairVectors::plain;
 #endif
+}
 
 }  // namespace
 
 std::size_t nextPair(std::span<const std::uint8_t> bytes, std::size_t from) {
-  const std::size_t n = bytes.size();
-  if (n < 2 || from >= n - 1) return kNoPair;
-#if GIFSCRIB_X86_VECTORS
-  return kWide ? next<Avx2>(bytes.data(), n, from) : next<Sse2>(bytes.data(), n, from);
-#else
-  return next<Plain>(bytes.data(), n, from);
-#endif
+  return nextPair(bytes, from, PairVectors::avx2);
 }
 
 std::size_t previousPair(std::span<const std::uint8_t> bytes, std::size_t before) {
+  return previousPair(bytes, before, PairVectors::avx2);
+}
+
+std::size_t nextPair(std::span<const std::uint8_t> bytes, std::size_t from, PairVectors vectors) {
+  const std::size_t n = bytes.size();
+  if (n < 2 || from >= n - 1) return kNoPair;
+  switch (available(vectors)) {
+#if GIFSCRIB_X86_VECTORS
+    case PairVectors::avx2: return next<Avx2>(bytes.data(), n, from);
+    case PairVectors::sse2: return next<Sse2>(bytes.data(), n, from);
+#endif
+    default: return next<Plain>(bytes.data(), n, from);
+  }
+}
+
+std::size_t previousPair(std::span<const std::uint8_t> bytes, std::size_t before,
+                         PairVectors vectors) {
   const std::size_t n = bytes.size();
   if (n < 2) return kNoPair;
   const std::size_t end = before < n - 1 ? before : n - 1;
+  switch (available(vectors)) {
 #if GIFSCRIB_X86_VECTORS
-  return kWide ? previous<Avx2>(bytes.data(), n, end) : previous<Sse2>(bytes.data(), n, end);
-#else
-  return previous<Plain>(bytes.data(), n, end);
+    case PairVectors::avx2: return previous<Avx2>(bytes.data(), n, end);
+    case PairVectors::sse2: return previous<Sse2>(bytes.data(), n, end);
 #endif
+    default: return previous<Plain>(bytes.data(), n, end);
+  }
 }
 
 }  // namespace gifscrib
