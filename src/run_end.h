@@ -21,6 +21,7 @@ enum RuntimeErrorCode : int {
   kDiskReadError = 100,
   kDiskWriteError = 101,
   kFileNotOpen = 103,
+  kHeapOverflow = 203,
 };
 
 // Ends the run with "Runtime error N: <what> (<detail>)" and exit code N.

@@ -19,8 +19,9 @@ bool checkSeam(ChunkReader& reader, std::span<const std::uint8_t> chunk, std::in
   return chunk.back() == 0x21 && end + 1 < reader.fileSize() && reader.readByteAt(end + 1) == 0xFE;
 }
 
-void appendIfValid(Run& run, ChunkReader& reader, std::int64_t candidate) {
-  const std::optional<ValidComment> valid = validateComment(reader, candidate);
+void appendIfValid(Run& run, ChunkReader& reader, std::int64_t candidate,
+                   ValidationMemo& known) {
+  const std::optional<ValidComment> valid = validateComment(reader, candidate, &known);
   if (!valid) return;
   CommentTable& table = run.commentTable;
   ++table.commentsFound;
@@ -63,6 +64,7 @@ void scanForwardWith(Run& run, ChunkReader& reader) {
   if (fileSize - 1 < kFirstSearchOffset) return;
   CommentTable& table = run.commentTable;
   ProgressLine progress(run);
+  ValidationMemo known;
   std::int64_t start = kFirstSearchOffset;
   while (true) {
     std::int64_t end = start + (kChunkSize - 1);
@@ -73,10 +75,10 @@ void scanForwardWith(Run& run, ChunkReader& reader) {
     // The bytes of a valid comment are not skipped: a pair inside its text is tried too.
     for (std::size_t i = nextPair(chunk, 0); i != kNoPair && table.commentsFound < kTableFull;
          i = nextPair(chunk, i + 2)) {
-      appendIfValid(run, reader, start + static_cast<std::int64_t>(i));
+      appendIfValid(run, reader, start + static_cast<std::int64_t>(i), known);
     }
     if (!lastChunk && table.commentsFound < kTableFull && checkSeam(reader, chunk, end)) {
-      appendIfValid(run, reader, end);
+      appendIfValid(run, reader, end, known);
     }
     start = end + 1;
     if (lastChunk || table.commentsFound == kTableFull || run.console.keyWaiting()) break;

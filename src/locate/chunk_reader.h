@@ -31,15 +31,16 @@ class ChunkReader {
   // As File::readAt and File::readByteAt, from the block held when it covers the bytes.
   std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> into);
   std::uint8_t readByteAt(std::int64_t offset);
+  // Whether the block held covers the count bytes at offset.
+  bool holds(std::int64_t offset, std::int64_t count) const {
+    return offset >= blockStart_ && offset + count <= blockStart_ + blockLength_;
+  }
 
  private:
   struct FreeBytes {
     void operator()(std::uint8_t* p) const { std::free(p); }
   };
   void load(std::int64_t first, std::int64_t last);
-  bool holds(std::int64_t offset, std::int64_t count) const {
-    return offset >= blockStart_ && offset + count <= blockStart_ + blockLength_;
-  }
 
   File& file_;
   std::int64_t fileSize_;

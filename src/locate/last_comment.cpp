@@ -21,8 +21,9 @@ bool checkSeam(ChunkReader& reader, std::span<const std::uint8_t> chunk, std::in
   return chunk[0] == 0xFE && reader.readByteAt(start - 1) == 0x21;
 }
 
-bool acceptCandidate(Run& run, ChunkReader& reader, std::int64_t candidate) {
-  const std::optional<ValidComment> valid = validateComment(reader, candidate);
+bool acceptCandidate(Run& run, ChunkReader& reader, std::int64_t candidate,
+                     ValidationMemo& known) {
+  const std::optional<ValidComment> valid = validateComment(reader, candidate, &known);
   if (!valid) return false;
   run.lastComment.blank = valid->blank;
   run.lastComment.endOffset = valid->endOffset;
@@ -70,6 +71,7 @@ std::int64_t scanBackward(Run& run) {
   if (fileSize - 1 < kFirstSearchOffset) return 0;
   ProgressLine progress(run);
   ChunkReader reader(gif, fileSize, ReadDirection::backward);
+  ValidationMemo known;
   std::int64_t end = fileSize - 1;
   std::int64_t found = 0;
   while (found == 0) {
@@ -83,13 +85,13 @@ std::int64_t scanBackward(Run& run) {
     for (std::size_t i = previousPair(chunk, chunk.size()); i != kNoPair;
          i = previousPair(chunk, i)) {
       const std::int64_t candidate = start + static_cast<std::int64_t>(i);
-      if (acceptCandidate(run, reader, candidate)) {
+      if (acceptCandidate(run, reader, candidate, known)) {
         found = candidate;
         break;
       }
     }
     if (found == 0 && !lastChunk && checkSeam(reader, chunk, start) &&
-        acceptCandidate(run, reader, start - 1)) {
+        acceptCandidate(run, reader, start - 1, known)) {
       found = start - 1;
     }
     end = start - 1;

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
 
 #include "locate/chunk_reader.h"
 #include "platform/file.h"
@@ -18,6 +21,28 @@ constexpr bool inBlankSet(std::uint8_t byte) {
   return (blankSet[byte >> 3] >> (byte & 7)) & 1;
 }
 
+// What one search remembers between the candidates it validates. Candidates often run
+// into each other's chains of sub-blocks (a long stretch of 0x21 0xFE pairs inside image
+// data walks the same sub-blocks again and again): the size bytes of chains found invalid
+// are marked, so that no chain is walked twice and a search stays linear in the file
+// size. Valid chains need no mark: a search stops after its first (backward) or tenth
+// (forward) comment. The sub-blocks are read through a small window of the file.
+class ValidationMemo {
+ public:
+  bool knownInvalid(std::int64_t offset) const;
+  void markInvalid(std::int64_t offset);
+  // Reads into `into` at offset through the window; fewer bytes at the end of the file.
+  std::size_t read(File& gif, std::int64_t offset, std::span<std::uint8_t> into);
+
+ private:
+  static constexpr int kPageShift = 12;             // 4 Ki offsets per page of marks
+  static constexpr std::size_t kMostPages = 1 << 16;  // 32 MiB of marks; then start afresh
+  static constexpr std::size_t kWindow = 4096;
+  std::unordered_map<std::int64_t, std::vector<std::uint64_t>> pages_;
+  std::vector<std::uint8_t> window_;
+  std::int64_t windowStart_ = 0;
+};
+
 struct ValidComment {
   std::int64_t endOffset;  // the block terminator 0x00
   std::uint8_t blank;      // 1: no data byte outside blankSet
@@ -27,11 +52,13 @@ struct ValidComment {
 // when the bytes there do not form one: a sub-block would run past the end, a 0x00 stands
 // inside a sub-block's data (a 0x00 as its last data byte is accepted), or no byte follows
 // the block terminator. The empty form 0x21 0xFE 0x00 0x00 is valid. Read failures end
-// the run.
+// the run. With a memo, chains it knows to be invalid are not walked again, and the chain
+// of an invalid candidate is marked in it.
 std::optional<ValidComment> validateComment(File& gif, std::int64_t fileSize,
-                                            std::int64_t candidate);
-// The same for the file a search reads, taking the bytes from its block when it holds
-// them.
-std::optional<ValidComment> validateComment(ChunkReader& reader, std::int64_t candidate);
+                                            std::int64_t candidate,
+                                            ValidationMemo* memo = nullptr);
+// The same in the file a search reads: bytes its block holds are taken from there.
+std::optional<ValidComment> validateComment(ChunkReader& reader, std::int64_t candidate,
+                                            ValidationMemo* memo = nullptr);
 
 }  // namespace gifscrib

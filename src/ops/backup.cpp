@@ -4,6 +4,7 @@
 
 #include "driver/ends.h"
 #include "ops/change_guard.h"
+#include "ops/partial_file.h"
 #include "platform/directory.h"
 #include "platform/file_copy.h"
 #include "platform/signals.h"
@@ -13,22 +14,6 @@ namespace gifscrib {
 namespace {
 
 constexpr std::int64_t kCopyPiece = 8 << 20;
-
-// Removes a backup that was not finished, unless it is kept.
-class PartialCopy {
- public:
-  explicit PartialCopy(std::string hostPath) : hostPath_(std::move(hostPath)) {}
-  ~PartialCopy() {
-    if (!kept_) removeHostFile(hostPath_);
-  }
-  PartialCopy(const PartialCopy&) = delete;
-  PartialCopy& operator=(const PartialCopy&) = delete;
-  void keep() { kept_ = true; }
-
- private:
-  std::string hostPath_;
-  bool kept_ = false;
-};
 
 }  // namespace
 
@@ -58,7 +43,7 @@ void makeBackup(Run& run) {
   // Created readable by the owner only; it gets the GIF file's permissions once whole.
   std::optional<File> copy = File::createExclusive(name, 0600);
   if (!copy) runtimeError(kAccessDenied, "create " + name, "a file of that name exists");
-  PartialCopy partial(copy->hostPath());
+  PartialFile partial(copy->hostPath());
   const std::int64_t size = gif.size();
   for (std::int64_t at = 0; at < size;) {
     const std::int64_t n = copyFilePiece(gif, *copy, at, std::min(kCopyPiece, size - at));

@@ -1,10 +1,18 @@
 #include "ops/change_guard.h"
 
+#include <algorithm>
+
 #include "driver/ends.h"
 #include "platform/file_undo.h"
 #include "platform/signals.h"
 
 namespace gifscrib {
+namespace {
+
+constexpr std::size_t kRunPiece = 64 * 1024;
+constexpr std::size_t kMostRuns = 1 << 20;  // 16 MiB of runs at most
+
+}  // namespace
 
 ChangeGuard::ChangeGuard(File& file) : file_(file), size_(file.size()) {}
 
@@ -12,20 +20,61 @@ ChangeGuard::~ChangeGuard() {
   if (committed_) return;
   // Latest first, so the bytes that made the change visible go back before anything
   // else, and the earliest copy of a byte kept twice is the one that stays.
-  for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) undoWrite(file_, it->offset, it->bytes);
+  for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) putBack(*it);
   undoTruncate(file_, size_);
+}
+
+void ChangeGuard::putBack(const Kept& kept) noexcept {
+  if (kept.runs.empty()) {
+    undoWrite(file_, kept.offset, kept.bytes);
+    return;
+  }
+  std::uint8_t piece[kRunPiece];
+  std::int64_t at = kept.offset;
+  for (const ByteRun& run : kept.runs) {
+    std::fill_n(piece, kRunPiece, run.byte);
+    for (std::int64_t left = run.length; left > 0;) {
+      const std::int64_t n = std::min<std::int64_t>(left, kRunPiece);
+      if (!undoWrite(file_, at, std::span<const std::uint8_t>(piece, static_cast<std::size_t>(n)))) return;
+      at += n;
+      left -= n;
+    }
+  }
 }
 
 void ChangeGuard::keep(std::int64_t offset, std::size_t count) {
   std::vector<std::uint8_t> bytes(count);
   bytes.resize(file_.readAt(offset, bytes));
   keptBytes_ += static_cast<std::int64_t>(bytes.size());
-  kept_.push_back({offset, std::move(bytes)});
+  kept_.push_back({offset, std::move(bytes), {}});
 }
 
 void ChangeGuard::keepCopy(std::int64_t offset, std::span<const std::uint8_t> original) {
   keptBytes_ += static_cast<std::int64_t>(original.size());
-  kept_.push_back({offset, std::vector<std::uint8_t>(original.begin(), original.end())});
+  kept_.push_back({offset, std::vector<std::uint8_t>(original.begin(), original.end()), {}});
+}
+
+bool ChangeGuard::keepRuns(std::int64_t offset, std::int64_t count) {
+  std::vector<ByteRun> runs;
+  std::vector<std::uint8_t> piece(kRunPiece);
+  for (std::int64_t at = offset, end = offset + count; at < end;) {
+    piece.resize(static_cast<std::size_t>(std::min<std::int64_t>(end - at, kRunPiece)));
+    const std::size_t n = file_.readAt(at, piece);
+    if (n == 0) break;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (runs.empty() || runs.back().byte != piece[k]) {
+        if (runs.size() == kMostRuns) return false;
+        runs.push_back({piece[k], 0});
+      }
+      ++runs.back().length;
+    }
+    at += static_cast<std::int64_t>(n);
+  }
+  std::int64_t total = 0;
+  for (const ByteRun& run : runs) total += run.length;
+  keptBytes_ += total;
+  kept_.push_back({offset, {}, std::move(runs)});
+  return true;
 }
 
 void ChangeGuard::restart() {

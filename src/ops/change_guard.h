@@ -4,6 +4,7 @@
 // run part-way (a failed write, a full disk, a signal) leaves the file as it was.
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -24,16 +25,26 @@ class ChangeGuard {
   void keep(std::int64_t offset, std::size_t count);
   // Remembers bytes the caller has already read from offset.
   void keepCopy(std::int64_t offset, std::span<const std::uint8_t> original);
+  // Remembers count bytes at offset as runs of equal bytes, for a long stretch made of few
+  // runs (the filler behind a trailer). False, keeping nothing, when it holds more runs
+  // than are worth keeping.
+  bool keepRuns(std::int64_t offset, std::int64_t count);
   std::int64_t keptBytes() const { return keptBytes_; }
   // Forgets what was kept: the file as it is now is what an undo goes back to.
   void restart();
   void commit() { committed_ = true; }
 
  private:
+  struct ByteRun {
+    std::uint8_t byte;
+    std::int64_t length;
+  };
   struct Kept {
     std::int64_t offset;
     std::vector<std::uint8_t> bytes;
+    std::vector<ByteRun> runs;  // used instead of bytes when not empty
   };
+  void putBack(const Kept& kept) noexcept;
   File& file_;
   std::int64_t size_;
   std::vector<Kept> kept_;

@@ -11,7 +11,6 @@
 namespace gifscrib {
 namespace {
 
-constexpr std::int64_t kSignatureSize = 6;
 constexpr std::int64_t kPiece = 1024;
 
 bool isFiller(std::uint8_t b) { return b == 0x00 || b == 0x1A; }
@@ -83,6 +82,12 @@ void cleanTrailingBytes(Run& run) {
     gif.truncate(*kept + 1);
   }
   if (!embedding) con.writeLine("Completed.");
+}
+
+std::int64_t trailingFillerStart(File& gif) {
+  const std::int64_t fileSize = gif.size();
+  if (fileSize == 0 || !isFiller(gif.readByteAt(fileSize - 1))) return fileSize;
+  return lastKeptByte(gif, fileSize).value_or(kSignatureSize - 1) + 1;
 }
 
 void stampVersion(Run& run) {

@@ -1,9 +1,15 @@
 // Removing the 0x00 and 0x1A bytes behind the GIF trailer, and setting the GIF version in
 // the signature. Both change the file in place; a signal waits until the change is done.
 #pragma once
+#include <cstdint>
+
 #include "run.h"
 
 namespace gifscrib {
+
+// The length of the signature ("GIF87a" or "GIF89a"): the cleanup never cuts into it and
+// a new comment never begins inside it.
+inline constexpr std::int64_t kSignatureSize = 6;
 
 // The driver's step: nothing when a text is to be embedded; otherwise the cleanup (after
 // an empty line) when /c was given, then the version stamp.
@@ -14,6 +20,9 @@ void runCleanupAndStamp(Run& run);
 // from offset 6 on are all 0x00 or 0x1A has no trailer to keep: it is left unchanged and
 // the run ends with a problem line.
 void cleanTrailingBytes(Run& run);
+// The offset where the trailing run of 0x00 and 0x1A bytes begins (never below 6); the
+// file size when the file does not end in such a byte.
+std::int64_t trailingFillerStart(File& gif);
 // Writes '7' or '9' at offset 4 for /87 or /89, or notes that the file already has that
 // version.
 void stampVersion(Run& run);

@@ -4,17 +4,17 @@
 #include <cstring>
 #include <string>
 
+#include "driver/ends.h"
 #include "ops/change_guard.h"
 #include "ops/cleanup.h"
+#include "ops/gif_blocks.h"
 #include "platform/signals.h"
 #include "run_end.h"
 
 namespace gifscrib {
 namespace {
 
-constexpr std::int64_t kSignatureSize = 6;
-constexpr std::size_t kPiece = 1 << 20;        // text read and comment written in pieces
-constexpr std::size_t kTailKept = 64 * 1024;   // end of the file kept to undo the cleanup
+constexpr std::size_t kPiece = 1 << 20;  // text read and comment written in pieces
 constexpr std::uint8_t kFullSize = 255;
 
 // The comment's bytes in file order from its first offset. Those that fall behind the
@@ -188,18 +188,26 @@ std::vector<std::uint8_t> finalSubBlocks(std::span<const std::uint8_t> data) {
 void embedComment(Run& run) {
   const RunSettings& s = run.settings;
   File& gif = *run.gifFile;
+  // /t- takes the byte before the trailer. In a GIF whose blocks run right up to the
+  // trailer that byte ends the last block, and overwriting it would damage the image; only
+  // a spare byte there (a stray 0x00) may be taken.
+  if (placementFor(s) == Placement::beforeTrailer &&
+      !byteBeforeTrailerIsFree(gif, trailingFillerStart(gif))) {
+    reportProblem(run, "PROBLEM: With  /t-  the comment would overwrite the end of the last GIF block.");
+  }
   run.console.lineEnd();
 
   SignalDeferral deferral;
   ChangeGuard guard(gif);
-  // The cleanup cuts the file before anything else changes; keeping the end of the file
-  // lets a failure later on put the removed bytes back as well.
+  // The cleanup cuts the file before anything else changes; keeping what it cuts lets a
+  // failure later on put those bytes back as well. A tail of filler too varied to keep
+  // compactly stays cut: the cleanup then counts as a change of its own.
   const std::int64_t sizeBefore = gif.size();
-  const std::int64_t tailStart = std::max(kSignatureSize, sizeBefore - static_cast<std::int64_t>(kTailKept));
-  guard.keep(tailStart, static_cast<std::size_t>(std::max<std::int64_t>(0, sizeBefore - tailStart)));
+  const std::int64_t fillerStart = trailingFillerStart(gif);
+  const bool tailKept = guard.keepRuns(fillerStart, sizeBefore - fillerStart);
   cleanTrailingBytes(run);
   const std::int64_t cleanedSize = gif.size();
-  if (cleanedSize == sizeBefore || cleanedSize < tailStart) guard.restart();
+  if (!tailKept) guard.restart();
 
   announce(run);
   const std::int64_t start = embeddingStart(cleanedSize, placementFor(s));

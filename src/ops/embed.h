@@ -18,7 +18,9 @@ Placement placementFor(const RunSettings& settings);
 // Cleans the end of the GIF file, appends the comment (with the line breaks and tail trim
 // the settings ask for) and sets the version to 89a, announcing it on the screen. The new
 // bytes go behind the old end first and the few that replace old content last; a failure
-// on the way puts the file back and ends the run with the run-time error report.
+// on the way puts the file back and ends the run with the run-time error report. With /t-
+// on a file whose byte before the trailer ends its last block, nothing is changed and the
+// run ends with a problem line.
 void embedComment(Run& run);
 
 // The offset of the first byte embedding writes in a file of cleanedSize bytes: the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/ends.h"
+#include "ops/partial_file.h"
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "run_end.h"
@@ -127,8 +128,11 @@ void extractComment(Run& run) {
   }
   const std::int64_t start =
       lastRequested ? run.lastComment.startOffset : run.commentTable.spots[number].startOffset;
+  // A copy that fails part-way is removed: an extraction file is whole or not there.
+  PartialFile partial(out->hostPath());
   copyCommentData(*run.gifFile, start, *out);
   out->close();
+  partial.keep();
   con.writeLine("Completed.");
 }
 

@@ -11,7 +11,8 @@ namespace gifscrib {
 
 // Extracts the last comment (extractLast) or comment extractNumber into a new file,
 // announcing it and closing with "Completed."; ends the run when all nine names are
-// taken. The GIF file is only read.
+// taken. The GIF file is only read. A copy that fails removes the file it had begun and
+// ends the run with the run-time error report.
 void extractComment(Run& run);
 
 // Candidate i (1..9) of the extraction file for the GIF file gifName, in its directory:

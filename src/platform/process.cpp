@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
 namespace gifscrib {
 
 std::string programPath() {
@@ -12,12 +10,6 @@ std::string programPath() {
   if (n <= 0) return "gifscrib";
   buffer.resize(static_cast<std::size_t>(n));
   return buffer;
-}
-
-std::optional<std::string> environmentValue(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
 }
 
 }  // namespace gifscrib

@@ -2,6 +2,7 @@
 
 #include "platform/input.h"
 #include "screen/cp437.h"
+#include "screen/keys.h"
 
 namespace gifscrib {
 
@@ -32,7 +33,7 @@ bool MemoryConsole::fillFromFd(bool wait) {
 bool MemoryConsole::keyWaiting() { return !keys_.empty() || fillFromFd(false); }
 
 int MemoryConsole::readKey() {
-  if (keys_.empty() && !fillFromFd(true)) return 27;
+  if (keys_.empty() && !fillFromFd(true)) return kKeyEscape;
   const int code = keys_.front();
   keys_.pop_front();
   return code;

@@ -115,7 +115,7 @@ int TerminalConsole::readKey() {
     decodePending(InputPause::mayFollow);
     if (!codes_.empty()) break;
     if (inputEnded_) {
-      if (inputBytes_.empty()) return 27;  // as at the end of scripted keys
+      if (inputBytes_.empty()) return kKeyEscape;  // as at the end of scripted keys
       decodePending(InputPause::idle);
       continue;
     }

@@ -78,10 +78,11 @@ DecodedKey controlSequence(std::span<const std::uint8_t> bytes, InputPause pause
     if (bytes.size() < 4) return cutShort(bytes, pause);
     return extended(kScanOther, 4);
   }
+  // An over-long sequence is cut at the same byte however the terminal's reads split it.
   std::size_t i = 2;
-  while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
+  while (i < bytes.size() && i < kLongestSequence && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
   const std::size_t parameterEnd = i;
-  while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
+  while (i < bytes.size() && i < kLongestSequence && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
   if (i >= kLongestSequence) return extended(kScanOther, i);
   if (i == bytes.size()) return cutShort(bytes, pause);
   const std::uint8_t final = bytes[i];
@@ -119,13 +120,13 @@ DecodedKey singleShift(std::span<const std::uint8_t> bytes, InputPause pause) {
 DecodedKey escape(std::span<const std::uint8_t> bytes, InputPause pause) {
   if (bytes.size() == 1) {
     if (pause == InputPause::mayFollow) return DecodedKey{};
-    return character(27, 1);
+    return character(kKeyEscape, 1);
   }
   const std::uint8_t next = bytes[1];
   if (next == '[') return controlSequence(bytes, pause);
   if (next == 'O') return singleShift(bytes, pause);
   if (next >= 0x20 && next <= 0x7E) return extended(kScanOther, 2);  // Alt and a key
-  return character(27, 1);  // Esc, then whatever the next byte is on its own
+  return character(kKeyEscape, 1);  // Esc, then whatever the next byte is on its own
 }
 
 // The code page 437 code of a UTF-8 character, or -1 when the code page has none.

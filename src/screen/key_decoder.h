@@ -6,22 +6,9 @@
 #include <cstdint>
 #include <span>
 
-namespace gifscrib {
+#include "screen/keys.h"
 
-// Scan codes of the keys the program acts on.
-inline constexpr int kScanUp = 0x48;
-inline constexpr int kScanDown = 0x50;
-inline constexpr int kScanLeft = 0x4B;
-inline constexpr int kScanRight = 0x4D;
-inline constexpr int kScanHome = 0x47;
-inline constexpr int kScanEnd = 0x4F;
-inline constexpr int kScanPageUp = 0x49;
-inline constexpr int kScanPageDown = 0x51;
-inline constexpr int kScanInsert = 0x52;
-inline constexpr int kScanDelete = 0x53;
-// Second code of every other key without a character (function keys, Alt combinations,
-// sequences not known): no key table of the program uses it.
-inline constexpr int kScanOther = 0xFF;
+namespace gifscrib {
 
 struct DecodedKey {
   enum class Status { needMore, done };

@@ -12,8 +12,6 @@ constexpr AdapterClass displayCodeClasses[12] = {0, 1, 0, 2, 3, 0, 5, 4, 0, 6, 7
 // Class of an EGA by its switch setting, indexed by (setting shr 1) div 3.
 constexpr AdapterClass egaSwitchClasses[3] = {2, 2, 3};
 
-constexpr int kHeapOverflow = 203;
-
 Registers call10(Run& run, std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0) {
   Registers r;
   r.ax = ax;

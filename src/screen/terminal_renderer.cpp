@@ -161,9 +161,10 @@ void TerminalRenderer::render(const Console& console, std::string& out) {
   moveTo(console.cursorColumn(), console.cursorRow(), out);
   const std::uint16_t shape = console.cursorShape();
   const bool hidden = (shape & kCursorOffBit) != 0;
-  if (hidden != cursorHidden_) {
+  if (hidden != cursorHidden_ || !cursorVisibilityKnown_) {
     out += hidden ? "\x1b[?25l" : "\x1b[?25h";
     cursorHidden_ = hidden;
+    cursorVisibilityKnown_ = true;
   }
   // The terminal keeps its own cursor style until the program sets a shape of its own.
   if ((shape & ~kCursorOffBit) != (startShape_ & ~kCursorOffBit)) styleTouched_ = true;
@@ -201,6 +202,8 @@ void TerminalRenderer::leaveAlternateScreen(std::span<const Cell> cells, std::st
   attribute_ = -1;
   screen_.cursorColumn = 0;
   adoptForeignCells(cells);
+  cursorVisibilityKnown_ = false;
+  style_.clear();
   // A terminal without an alternate screen (the Linux console) has the viewer's page on
   // its only screen now; the program's own cells are sent again to undo that. Elsewhere
   // this sends what is already shown.
@@ -216,7 +219,7 @@ std::string TerminalRenderer::giveBackSequence() const {
     out += "\x1b[?1049l";
     column = savedMain_.cursorColumn;
   }
-  if (cursorHidden_) out += "\x1b[?25h";
+  if (cursorHidden_ || !cursorVisibilityKnown_ || alternate_) out += "\x1b[?25h";
   if (styleTouched_) out += "\x1b[0 q";
   if (column != 1) out += "\r\n";
   return out;

@@ -39,7 +39,6 @@ class TerminalRenderer {
   void enterAlternateScreen(std::string& out);
   // Back to the main screen as it was when the alternate screen was entered.
   void leaveAlternateScreen(std::span<const Cell> cells, std::string& out);
-  bool inAlternateScreen() const { return alternate_; }
 
   // The sequence that hands the terminal back from the state the last render() left:
   // default colours, main screen, cursor visible in the terminal's own shape, at the
@@ -74,6 +73,9 @@ class TerminalRenderer {
   int bells_ = 0;
   std::uint16_t startShape_;
   bool cursorHidden_ = false;
+  // Some terminals (libvterm) bring back the cursor's visibility and shape as they were
+  // when the alternate screen was entered; after leaving it both count as not known.
+  bool cursorVisibilityKnown_ = true;
   bool styleTouched_ = false;  // a DECSCUSR has been sent
   std::string style_;          // the DECSCUSR sent last
 };

@@ -3,22 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "screen/keys.h"
 #include "screen/screen_support.h"
 #include "viewer/line_store.h"
 
 namespace gifscrib {
 namespace {
-
-constexpr int kBackspace = 8;
-constexpr int kTab = 9;
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
-constexpr int kHome = 0x47;
-constexpr int kLeft = 0x4B;
-constexpr int kRight = 0x4D;
-constexpr int kEnd = 0x4F;
-constexpr int kInsert = 0x52;
-constexpr int kDelete = 0x53;
 
 // The entry field: the box begins 23 columns before it and is 56 columns wide.
 constexpr int kFieldColumn = (54 - findTextMax) / 2 + 23;
@@ -90,11 +80,11 @@ void editField(Run& run, const ViewerState& s, int& at, int scanCode) {
   std::string& text = run.viewer.findText;
   const int len = static_cast<int>(text.size());
   switch (scanCode) {
-    case kHome: at = 1; break;
-    case kLeft: if (at > 1) --at; break;
-    case kRight: if (at < len + 1) ++at; break;
-    case kEnd: at = len + 1; break;
-    case kInsert:
+    case kScanHome: at = 1; break;
+    case kScanLeft: if (at > 1) --at; break;
+    case kScanRight: if (at < len + 1) ++at; break;
+    case kScanEnd: at = len + 1; break;
+    case kScanInsert:
       run.viewer.insertMode = !run.viewer.insertMode;
       if (run.viewer.insertMode) {
         setNormalCursor(run);
@@ -102,7 +92,7 @@ void editField(Run& run, const ViewerState& s, int& at, int scanCode) {
         setBlockCursor(run);
       }
       return;
-    case kDelete:
+    case kScanDelete:
       if (at <= len) text.erase(static_cast<std::size_t>(at - 1), 1);
       redrawFindField(run, s);
       break;
@@ -183,17 +173,17 @@ void promptFindText(Run& run, const ViewerState& s) {
 
   for (;;) {
     const int code = con.readKey();
-    if (code == kEnter || code == kEscape) break;
+    if (code == kKeyEnter || code == kKeyEscape) break;
     if (code == 0) {
       editField(run, s, at, con.readKey());
-    } else if (code == kBackspace) {
+    } else if (code == kKeyBackspace) {
       if (at > 1) {
         --at;
         run.viewer.findText.erase(static_cast<std::size_t>(at - 1), 1);
         redrawFindField(run, s);
         con.setCursor(kFieldColumn + at - 1, m + 1);
       }
-    } else if (code != kTab) {
+    } else if (code != kKeyTab) {
       enterCharacter(run, s, at, static_cast<char>(code));
     }
   }

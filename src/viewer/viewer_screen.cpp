@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "screen/keys.h"
 #include "screen/screen_support.h"
 #include "viewer/find.h"
 #include "viewer/line_store.h"
 
 namespace gifscrib {
 namespace {
-
-constexpr int kEscape = 27;
-constexpr int kUp = 0x48;
-constexpr int kDown = 0x50;
-constexpr int kPageUp = 0x49;
-constexpr int kPageDown = 0x51;
-constexpr int kHome = 0x47;
-constexpr int kEnd = 0x4F;
 
 // The key help, written once per viewer run; the line indicator then covers columns 1-12.
 void drawStatusRow(Run& run, const ViewerState& s) {
@@ -65,28 +58,28 @@ bool movePage(ViewerState& s, int scanCode, int lineCount) {
   const int page = s.screenRows - 1;
   const int lastTop = lineCount - s.screenRows + 2;
   switch (scanCode) {
-    case kUp:
-    case kPageUp: {
+    case kScanUp:
+    case kScanPageUp: {
       if (s.topLine <= 1) return false;
-      const int step = scanCode == kUp ? 1 : page;
+      const int step = scanCode == kScanUp ? 1 : page;
       s.topLine = std::max(s.topLine - step, 1);
       s.bottomLine = std::max(s.bottomLine - step, page);
       return true;
     }
-    case kDown:
-    case kPageDown: {
+    case kScanDown:
+    case kScanPageDown: {
       if (s.bottomLine >= lineCount) return false;
-      const int step = scanCode == kDown ? 1 : page;
+      const int step = scanCode == kScanDown ? 1 : page;
       s.topLine = std::min(s.topLine + step, lastTop);
       s.bottomLine = std::min(s.bottomLine + step, lineCount);
       return true;
     }
-    case kHome:
+    case kScanHome:
       if (s.topLine <= 1) return false;
       s.topLine = 1;
       s.bottomLine = page;
       return true;
-    case kEnd:
+    case kScanEnd:
       if (s.bottomLine >= lineCount) return false;
       s.topLine = lastTop;
       s.bottomLine = lineCount;
@@ -114,8 +107,12 @@ void runKeyLoop(Run& run, ViewerState& s) {
       s.foundColumn = 0;
     }
     if (s.findPressed || s.repeatPressed) findCommand(run, s);
-    if (code == 'Q' || code == kEscape) return;
+    if (code == 'Q' || code == kKeyEscape) return;
   }
+}
+
+Cell& cellAt(Console& con, int column, int row) {
+  return con.cells()[static_cast<std::size_t>((row - 1) * con.columns() + (column - 1))];
 }
 
 // Places one byte's glyph at the cursor and moves on like any other byte; used for the
@@ -124,7 +121,7 @@ void placeControlGlyph(Console& con, std::uint8_t byte) {
   const int column = con.cursorColumn();
   const int row = con.cursorRow();
   con.write(" ");
-  con.cells()[static_cast<std::size_t>((row - 1) * con.columns() + (column - 1))].ch = byte;
+  cellAt(con, column, row).ch = byte;
   con.cellsChanged();
 }
 
@@ -150,8 +147,7 @@ void putText(Run& run, int column, int row, std::string_view bytes) {
   }
   con.write(body.substr(start));
   if (reachesEdge) {
-    con.cells()[static_cast<std::size_t>((row - 1) * con.columns() + con.columns() - 1)] =
-        Cell{static_cast<std::uint8_t>(bytes.back()), con.attribute()};
+    cellAt(con, con.columns(), row) = Cell{static_cast<std::uint8_t>(bytes.back()), con.attribute()};
     con.cellsChanged();
     con.setCursor(con.columns(), row);
   }

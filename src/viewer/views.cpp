@@ -11,8 +11,6 @@
 namespace gifscrib {
 namespace {
 
-std::string decimal(std::int64_t value) { return std::to_string(value); }
-
 // Loads one comment under the header lines, its text from `textStartLine` on.
 void loadComment(Run& run, const CommentSpot& spot, int textStartLine) {
   run.viewer.textStartLine = textStartLine;
@@ -56,7 +54,7 @@ void viewLastComment(Run& run) {
   ViewerRecords& v = run.viewer;
   const CommentSpot& spot = run.lastComment;
   const std::string& name = run.settings.gifName;
-  if (run.settings.markPositions) v.lastMarkText = "(@" + decimal(spot.startOffset) + ") ";
+  if (run.settings.markPositions) v.lastMarkText = "(@" + std::to_string(spot.startOffset) + ") ";
   if (spot.blank) {
     clearPreviousRow(run);
     run.console.writeLine("The Last Comment " + v.lastMarkText + "in " + name +
@@ -74,11 +72,11 @@ void viewNumberedComment(Run& run) {
   const RunSettings& s = run.settings;
   const CommentTable& table = run.commentTable;
   const int n = s.viewNumber;
-  const std::string number = decimal(n);
+  const std::string number = std::to_string(n);
   if (n > table.commentsFound) reportNumberTooHigh(run, table.commentsFound);
   const CommentSpot& spot = table.spots[static_cast<std::size_t>(n)];
   const bool isLast = n == table.commentsFound;
-  const std::string at = decimal(spot.startOffset);
+  const std::string at = std::to_string(spot.startOffset);
   if (spot.blank) {
     clearPreviousRow(run);
     if (s.markPositions) {
@@ -110,7 +108,7 @@ void viewAllComments(Run& run) {
   int textStartLine = 0;
   if (found == 1) {
     const CommentSpot& only = table.spots[1];
-    if (s.markPositions) v.allMarkText = "(@" + decimal(only.startOffset) + ") ";
+    if (s.markPositions) v.allMarkText = "(@" + std::to_string(only.startOffset) + ") ";
     if (only.blank) {
       setStoreLine(run, 1, "The single comment " + v.allMarkText + "in " + s.gifName +
                                " is completely blank.");
@@ -126,7 +124,7 @@ void viewAllComments(Run& run) {
       setStoreLine(run, 2, "(Comments #1 through #9 only, are displayed)");
       textStartLine = 6;
     } else {
-      count = decimal(found);
+      count = std::to_string(found);
       textStartLine = 5;
     }
     setStoreLine(run, 1, s.gifName + " contains " + v.countWord + count + " comments:");
@@ -134,9 +132,9 @@ void viewAllComments(Run& run) {
   for (int j = 1; j <= std::min(found, 9) && textStartLine < viewerLineLimit; ++j) {
     const CommentSpot& spot = table.spots[static_cast<std::size_t>(j)];
     if (found > 1) {
-      if (s.markPositions) v.allMarkText = " (@" + decimal(spot.startOffset) + ")";
+      if (s.markPositions) v.allMarkText = " (@" + std::to_string(spot.startOffset) + ")";
       const std::string ending = spot.blank ? " is completely blank." : " reads:";
-      setStoreLine(run, textStartLine - 2, "COMMENT #" + decimal(j) + v.allMarkText + ending);
+      setStoreLine(run, textStartLine - 2, "COMMENT #" + std::to_string(j) + v.allMarkText + ending);
     }
     loadComment(run, spot, textStartLine);  // a blank comment is loaded too: it trims away
     textStartLine = v.viewerLineCount + 5;

@@ -13,6 +13,7 @@
 namespace gifscrib {
 namespace {
 
+using test::expectGivenBack;
 using test::GifBuilder;
 using test::PtyOptions;
 using test::PtySession;
@@ -51,13 +52,6 @@ class Terminal : public ::testing::Test {
     if (!test::kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
     dir.write("pic.gif", picture());
     dir.write("long.gif", GifBuilder().header().image().comment(longComment()).trailer().bytes());
-  }
-
-  // The terminal as the program found it: modes, main screen, cursor shown.
-  static void expectGivenBack(PtySession& pty) {
-    EXPECT_TRUE(test::sameModes(pty.modesAtStart(), pty.modes()));
-    EXPECT_FALSE(pty.screen().alternateScreen());
-    EXPECT_TRUE(pty.screen().cursorVisible());
   }
 
   TempDir dir;

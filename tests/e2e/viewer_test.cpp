@@ -22,12 +22,6 @@ class ViewerTerminal : public ::testing::Test {
     if (!kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
   }
 
-  static void expectGivenBack(PtySession& pty) {
-    EXPECT_TRUE(sameModes(pty.modesAtStart(), pty.modes()));
-    EXPECT_FALSE(pty.screen().alternateScreen());
-    EXPECT_TRUE(pty.screen().cursorVisible());
-  }
-
   // Waits until text has gone from the screen; false after the time-out.
   static bool waitUntilGone(PtySession& pty, std::string_view text) {
     for (int i = 0; i < 250; ++i) {

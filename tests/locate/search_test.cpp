@@ -10,6 +10,7 @@
 #include "locate/chunk_reader.h"
 #include "locate/last_comment.h"
 #include "ops/extract.h"
+#include "support/corpus.h"
 #include "support/gif_builder.h"
 #include "support/run_on_file.h"
 #include "support/temp_dir.h"
@@ -156,20 +157,10 @@ TEST(Searches, StopAtTheTenthOfTwelveComments) {
 }
 
 TEST(Searches, RealWorldCommentBeforeTheImage) {
-  const std::string corpus = std::string(GIFSCRIB_SHARED_DIR) + "/gif-corpus/chi.gif";
-  const std::string fallback = std::string(GIFSCRIB_SOURCE_DIR) + "/../../shared/gif-corpus/chi.gif";
+  const std::optional<Bytes> bytes = test::corpusFile("chi.gif");
+  if (!bytes) GTEST_SKIP() << "the shared GIF corpus is not beside the repository";
   TempDir dir;
-  Bytes bytes;
-  for (const std::string& path : {corpus, fallback}) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) continue;
-    int ch;
-    while ((ch = std::fgetc(f)) != EOF) bytes.push_back(static_cast<std::uint8_t>(ch));
-    std::fclose(f);
-    break;
-  }
-  if (bytes.empty()) GTEST_SKIP() << "the shared GIF corpus is not beside the repository";
-  dir.write("CHI.GIF", bytes);
+  dir.write("CHI.GIF", *bytes);
   RunOnFile last("CHI.GIF");
   ASSERT_TRUE(last.call(findLastComment));
   RunOnFile all("CHI.GIF");

@@ -77,5 +77,42 @@ TEST(BlankSet, HoldsExactlyTheSevenBlankBytes) {
   }
 }
 
+// A search's memo of invalid chains and its read window change no answer: every 0x21 of
+// files dense with pairs, short sub-blocks and zeros, tried forward and backward with one
+// memo each, is judged as it is without one.
+TEST(ValidationMemo, GivesTheAnswersOfAPlainValidation) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::uint8_t>(seed >> 16);
+  };
+  const std::uint8_t alphabet[] = {0x21, 0xFE, 0x00, 0x01, 0x02, 0x03, 0x20, 'a', 0x3B};
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE(round);
+    TempDir dir;
+    Bytes bytes = GifBuilder().header().bytes();
+    const std::size_t length = 200 + static_cast<std::size_t>(round) * 300;
+    while (bytes.size() < length) bytes.push_back(alphabet[next() % sizeof alphabet]);
+    dir.write("PIC.GIF", bytes);
+    std::optional<File> gif = File::openReadWrite("PIC.GIF");
+    ASSERT_TRUE(gif.has_value());
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    ValidationMemo forward;
+    ValidationMemo backward;
+    for (std::int64_t c = 6, d = size - 1; c < size; ++c, --d) {
+      for (const auto& [at, memo] : {std::pair{c, &forward}, std::pair{d, &backward}}) {
+        if (at < 6 || bytes[static_cast<std::size_t>(at)] != 0x21) continue;
+        const auto plain = validateComment(*gif, size, at);
+        const auto remembered = validateComment(*gif, size, at, memo);
+        ASSERT_EQ(plain.has_value(), remembered.has_value()) << at;
+        if (plain) {
+          EXPECT_EQ(plain->endOffset, remembered->endOffset);
+          EXPECT_EQ(plain->blank, remembered->blank);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gifscrib

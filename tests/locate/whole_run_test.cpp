@@ -1,8 +1,9 @@
 // Whole runs of the program on the finding and extracting requests, as a user types them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <optional>
 
+#include "support/corpus.h"
 #include "support/gif_builder.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -99,16 +100,9 @@ TEST(WholeRun, CleanupAndStampOnTheirOwn) {
 // A real-world file whose comment stands before the image data: the count and the view
 // of the last comment agree on it.
 TEST(WholeRun, RealWorldFileCountAndViewAgree) {
-  Bytes bytes;
-  for (const std::string& path : {std::string(GIFSCRIB_SHARED_DIR) + "/gif-corpus/chi.gif",
-                                  std::string(GIFSCRIB_SOURCE_DIR) + "/../../shared/gif-corpus/chi.gif"}) {
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-      for (int ch; (ch = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(ch));
-      std::fclose(f);
-      break;
-    }
-  }
-  if (bytes.empty()) GTEST_SKIP() << "the shared GIF corpus is not beside the repository";
+  const std::optional<Bytes> corpus = test::corpusFile("chi.gif");
+  if (!corpus) GTEST_SKIP() << "the shared GIF corpus is not beside the repository";
+  const Bytes& bytes = *corpus;
   TempDir dir;
   dir.write("chi.gif", bytes);
   const auto count = runProgram({"chi"});

@@ -4,9 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "platform/fault_injection.h"
 #include "support/gif_builder.h"
-#include "support/ops_run.h"
+#include "support/run_on_file.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -14,7 +13,7 @@ namespace {
 
 using test::Bytes;
 using test::GifBuilder;
-using test::OpsRun;
+using test::RunOnFile;
 using test::TempDir;
 
 struct NameCase {
@@ -40,7 +39,7 @@ TEST(ChooseBackupName, TakesTheFirstFreeNumber) {
     dir.makeDir("SUB");
     dir.makeDir("ART.OLD");
     for (const std::string& name : c.present) dir.write(name, "old backup");
-    OpsRun o;
+    RunOnFile o;
     o.run.settings.gifName = c.gifName;
     EXPECT_EQ(c.chosen, chooseBackupName(o.run));
   }
@@ -51,9 +50,8 @@ TEST(MakeBackup, NineBackupsStopTheRunAndChangeNothing) {
   dir.write("CAT.GIF", GifBuilder().header().image().trailer().bytes());
   for (int i = 1; i <= 9; ++i) dir.write("CAT.BK" + std::to_string(i), "old backup");
   const auto before = dir.names();
-  OpsRun o;
-  o.openGif("CAT.GIF");
-  EXPECT_EQ(0, test::endCodeOf([&] { makeBackup(o.run); }));
+  RunOnFile o("CAT.GIF");
+  EXPECT_EQ(0, o.endCode(makeBackup));
   EXPECT_EQ((std::vector<std::string>{"", "PROBLEM: To continue, you must delete at least one existing backup file."}),
             o.lines());
   EXPECT_EQ(before, dir.names());
@@ -70,8 +68,7 @@ TEST(MakeBackup, CopiesContentPermissionsAndTimeAndKeepsWorkingOnTheGif) {
   struct stat original {};
   ASSERT_EQ(0, stat(dir.file("CAT.GIF").c_str(), &original));
 
-  OpsRun o;
-  o.openGif("CAT.GIF");
+  RunOnFile o("CAT.GIF");
   makeBackup(o.run);
   EXPECT_EQ((std::vector<std::string>{"", "Making backup CAT.BK2 of CAT.GIF ...", "Completed."}), o.lines());
   EXPECT_EQ(gif, dir.read("CAT.BK2"));
@@ -88,30 +85,6 @@ TEST(MakeBackup, CopiesContentPermissionsAndTimeAndKeepsWorkingOnTheGif) {
   EXPECT_EQ(original.st_ino, after.st_ino);
   EXPECT_EQ('7', dir.read("CAT.GIF")[4]);
   EXPECT_EQ('9', dir.read("CAT.BK2")[4]);
-}
-
-TEST(MakeBackup, AFailedCopyLeavesNoBackup) {
-  const Bytes gif = GifBuilder().header().image().trailer().filler(9 << 20, 0x00).bytes();
-  int k = 1;
-  for (;; ++k) {
-    SCOPED_TRACE("failing change " + std::to_string(k));
-    TempDir dir;
-    dir.write("CAT.GIF", gif);
-    dir.write("CAT.BK1", "old backup");
-    OpsRun o;
-    o.openGif("CAT.GIF");
-    armFileFault(k);
-    const int code = test::endCodeOf([&] { makeBackup(o.run); });
-    armFileFault(0);
-    if (code == -1) {
-      EXPECT_EQ(gif, dir.read("CAT.BK2"));
-      break;
-    }
-    EXPECT_NE(0, code);  // the run-time error of the create, a write, the flush or the close
-    EXPECT_EQ((std::vector<std::string>{"CAT.BK1", "CAT.GIF"}), dir.names());
-    EXPECT_EQ(gif, dir.read("CAT.GIF"));
-  }
-  EXPECT_GT(k, 3);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // before a change, embedding after the cleanup, and a comment read back by other readers.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
+#include "support/corpus.h"
 #include "support/gif_builder.h"
-#include "support/ops_run.h"
+#include "support/program_run.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -13,29 +13,14 @@ namespace {
 
 using test::Bytes;
 using test::GifBuilder;
-using test::KeysAtPrompts;
 using test::TempDir;
 
 using Lines = std::vector<std::string>;
 
-// A file of the shared corpus beside the repository, or the stand-in when it is not there.
-Bytes corpusFileOr(const std::string& name, const Bytes& standIn) {
-  for (const std::string& dir : {std::string(GIFSCRIB_SHARED_DIR), std::string(GIFSCRIB_SOURCE_DIR) + "/../../shared"}) {
-    std::FILE* f = std::fopen((dir + "/gif-corpus/" + name).c_str(), "rb");
-    if (f == nullptr) continue;
-    Bytes bytes;
-    for (int ch; (ch = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(ch));
-    std::fclose(f);
-    return bytes;
-  }
-  return standIn;
-}
-
 Lines runWith(const std::vector<std::string>& args, std::initializer_list<int> keys) {
-  KeysAtPrompts console;
-  console.pushKeys(keys);
-  EXPECT_EQ(0, test::runWholeProgram(console, args));
-  return test::screenLines(console);
+  const test::ProgramRun r = test::runProgram(args, keys, test::KeyTiming::atPrompts);
+  EXPECT_EQ(0, r.exitCode);
+  return r.lines();
 }
 
 TEST(RemovalRun, HandsANumberedRemovalOfTheLastCommentOver) {
@@ -115,7 +100,7 @@ TEST(EmbeddingRun, CleansTheEndFirstAndStampsQuietly) {
 // program's extraction, and gifsicle when it is installed.
 TEST(EmbeddingRun, ALongFinalSubBlockReadsBackWhole) {
   TempDir dir;
-  dir.write("STAR.GIF", corpusFileOr("star.gif", GifBuilder().header().image().trailer().bytes()));
+  dir.write("STAR.GIF", test::corpusFile("star.gif").value_or(GifBuilder().header().image().trailer().bytes()));
   const std::string text(253, 'x');
   dir.write("T.TXT", text);
   runWith({"star", "t.txt", "/s9", "/e9"}, {});
@@ -127,14 +112,8 @@ TEST(EmbeddingRun, ALongFinalSubBlockReadsBackWhole) {
   const Bytes extracted = dir.read("X1.TXT");
   EXPECT_EQ(stored, std::string(extracted.begin(), extracted.end()));
 
-  if (std::system("command -v gifsicle >/dev/null 2>&1") != 0) GTEST_SKIP() << "gifsicle is not installed";
-  const std::string command = "gifsicle --info '" + dir.file("STAR.GIF") + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(nullptr, pipe);
-  std::string info;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) info.append(buffer, n);
-  pclose(pipe);
+  if (!test::toolInstalled("gifsicle")) GTEST_SKIP() << "gifsicle is not installed";
+  const std::string info = test::commandOutput("gifsicle --info '" + dir.file("STAR.GIF") + "' 2>&1");
   std::string escaped;
   for (int i = 0; i < 9; ++i) escaped += "\\r\\n";
   EXPECT_NE(std::string::npos, info.find("end comment " + escaped + text + escaped + "\n")) << info;

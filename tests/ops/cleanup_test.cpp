@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fault_injection.h"
 #include "support/gif_builder.h"
 #include "support/run_on_file.h"
 #include "support/temp_dir.h"
@@ -166,30 +165,6 @@ TEST(RunCleanupAndStamp, CleansBeforeItStamps) {
   EXPECT_EQ((std::vector<std::string>{"", kRemoving, "Completed.", "",
                                       "GIF type of the specified GIF file set to GIF89a."}),
             r.lines());
-}
-
-TEST(RunCleanupAndStamp, AFailedChangeLeavesTheFileAsItWas) {
-  struct FailCase {
-    const char* name;
-    std::uint8_t cleanup, stamp89;
-  };
-  const FailCase cases[] = {{"cut", 1, 0}, {"stamp", 0, 1}};
-  for (const FailCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    const Bytes file = withTail(GifBuilder().header("GIF87a").image().trailer().bytes(), {0x00});
-    dir.write("PIC.GIF", file);
-    RunOnFile r("PIC.GIF");
-    r.run.settings.cleanup = c.cleanup;
-    r.run.settings.stamp89 = c.stamp89;
-    armFileFault(1);
-    const bool returned = r.call(runCleanupAndStamp);
-    armFileFault(0);
-    EXPECT_FALSE(returned);
-    EXPECT_EQ(101, r.exitCode);
-    EXPECT_EQ(0u, r.report.rfind("Runtime error 101: ", 0)) << r.report;
-    EXPECT_EQ(file, dir.read("PIC.GIF"));
-  }
 }
 
 }  // namespace

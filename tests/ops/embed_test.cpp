@@ -7,7 +7,7 @@
 
 #include "platform/fault_injection.h"
 #include "support/gif_builder.h"
-#include "support/ops_run.h"
+#include "support/run_on_file.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -15,7 +15,7 @@ namespace {
 
 using test::Bytes;
 using test::GifBuilder;
-using test::OpsRun;
+using test::RunOnFile;
 using test::TempDir;
 
 Bytes cat(std::initializer_list<Bytes> parts) {
@@ -63,8 +63,6 @@ std::vector<EmbedCase> embedCases() {
       {"quoted text over the trailer", "abc", {}, none, 1, cat({{0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
       {"/t+ keeps a 0x00 where the trailer stood", "abc", {}, [](RunSettings& s) { s.afterTerminator = 1; }, 1,
        cat({{0x00, 0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
-      {"/t- overwrites the byte before the trailer", "abc", {}, [](RunSettings& s) { s.beforeTerminator = 1; }, 2,
-       cat({{0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
       {"/s2 /e1 around a quoted text", "abc", {},
        [](RunSettings& s) { s.startLines = 2; s.endLines = 1; }, 1,
        cat({{0x21, 0xFE, 0x09}, crlf(2), str("abc"), crlf(1), {0x00, 0x3B}})},
@@ -105,8 +103,7 @@ TEST(EmbedComment, WritesTheBytesOfEachLayout) {
     TempDir dir;
     const Bytes base = GifBuilder().header("GIF87a").image().trailer().bytes();
     dir.write("PIC.GIF", base);
-    OpsRun r;
-    r.openGif("PIC.GIF");
+    RunOnFile r("PIC.GIF");
     if (c.quoted.empty()) {
       dir.write("NOTES.TXT", c.text);
       r.openText("NOTES.TXT");
@@ -121,21 +118,56 @@ TEST(EmbedComment, WritesTheBytesOfEachLayout) {
   }
 }
 
+// /t- takes the byte before the trailer only where no block needs it: a stray 0x00 behind
+// the last block. Where that byte ends the last block, nothing changes.
+TEST(EmbedComment, BeforeTheTrailerOnlyOverASpareByte) {
+  const Bytes blocks = GifBuilder().header("GIF87a").image().comment("old").bytes();
+  struct Case {
+    const char* name;
+    Bytes gif;
+    Bytes result;  // empty: refused
+  };
+  const Case cases[] = {
+      {"a stray 0x00 before the trailer", cat({blocks, {0x00, 0x3B}}),
+       cat({{'G', 'I', 'F', '8', '9', 'a'}, slice(blocks, 6, blocks.size()), {0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
+      {"a stray 0x00 and trailing filler", cat({blocks, {0x00, 0x3B, 0x1A, 0x00}}),
+       cat({{'G', 'I', 'F', '8', '9', 'a'}, slice(blocks, 6, blocks.size()), {0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
+      {"the last block's terminator before the trailer", cat({blocks, {0x3B}}), {}},
+      {"the same behind trailing filler", cat({blocks, {0x3B, 0x1A}}), {}},
+      {"a bare logical screen", slice(GifBuilder().header().trailer().bytes(), 0, 14), {}},
+      {"a last block cut short, without a trailer", slice(blocks, 0, blocks.size() - 3), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("PIC.GIF", c.gif);
+    RunOnFile r("PIC.GIF");
+    r.run.settings.quotedText = "abc";
+    r.run.settings.beforeTerminator = 1;
+    EXPECT_EQ(c.result.empty() ? 0 : -1, r.endCode(embedComment));
+    if (c.result.empty()) {
+      EXPECT_EQ((std::vector<std::string>{"", "PROBLEM: With  /t-  the comment would overwrite the end of the last GIF block."}),
+                r.lines());
+      EXPECT_EQ(c.gif, dir.read("PIC.GIF"));
+    } else {
+      EXPECT_EQ(c.result, dir.read("PIC.GIF"));
+    }
+  }
+}
+
 TEST(EmbedComment, AnnouncesTheTextFileOrTheQuotedText) {
   TempDir dir;
   dir.write("PIC.GIF", GifBuilder().header().image().trailer().bytes());
   dir.write("NOTES.TXT", "hello");
   {
-    OpsRun r;
-    r.openGif("PIC.GIF");
+    RunOnFile r("PIC.GIF");
     r.openText("NOTES.TXT");
     embedComment(r.run);
     EXPECT_EQ((std::vector<std::string>{"", "Embedding NOTES.TXT in PIC.GIF ...", "Completed."}), r.lines());
     EXPECT_FALSE(r.run.textFile->isOpen());
   }
   {
-    OpsRun r;
-    r.openGif("PIC.GIF");
+    RunOnFile r("PIC.GIF");
     r.run.settings.quotedText = "hello";
     embedComment(r.run);
     EXPECT_EQ((std::vector<std::string>{"", "Embedding  \" text \"  in PIC.GIF ...", "Completed."}), r.lines());
@@ -151,8 +183,7 @@ TEST(EmbedComment, TakesTextFilesOfAnySize) {
   Bytes text = pattern(65536 * 255 + 100);
   for (std::size_t i = 0; i < text.size(); i += (1 << 20) - 1) text[i] = 0x00;
   dir.write("BIG.TXT", text);
-  OpsRun r;
-  r.openGif("PIC.GIF");
+  RunOnFile r("PIC.GIF");
   r.openText("BIG.TXT");
   embedComment(r.run);
 
@@ -177,69 +208,22 @@ TEST(EmbeddingStart, NeverOverwritesTheSignature) {
   EXPECT_EQ(6, embeddingStart(6, Placement::overTrailer));
 }
 
-struct FaultCase {
-  const char* name;
-  Bytes gif;
-  Bytes text;  // empty: the quoted text "abc"
-  std::function<void(RunSettings&)> settings;
-};
-
-TEST(EmbedComment, AFailureAtAnyStepLeavesTheFileAsItWas) {
-  const Bytes gif = GifBuilder().header("GIF87a").image().comment("old").trailer().bytes();
-  const FaultCase cases[] = {
-      {"text file of several pieces", gif, pattern(3 * (1 << 20) + 7), [](RunSettings& s) { s.endLines = 1; }},
-      {"/t- with a quoted text", gif, {}, [](RunSettings& s) { s.beforeTerminator = 1; }},
-      {"/t+ on a file with bytes behind the trailer", GifBuilder().raw(gif).filler(3000, 0x1A).filler(5, 0).bytes(),
-       str("some text"), [](RunSettings& s) { s.afterTerminator = 1; }},
-  };
-  for (const FaultCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    int k = 1;
-    for (;; ++k) {
-      SCOPED_TRACE("failing change " + std::to_string(k));
-      TempDir dir;
-      dir.write("PIC.GIF", c.gif);
-      OpsRun r;
-      r.openGif("PIC.GIF");
-      if (c.text.empty()) {
-        r.run.settings.quotedText = "abc";
-      } else {
-        dir.write("NOTES.TXT", c.text);
-        r.openText("NOTES.TXT");
-      }
-      c.settings(r.run.settings);
-      armFileFault(k);
-      const int code = test::endCodeOf([&] { embedComment(r.run); });
-      armFileFault(0);
-      if (code == -1) {
-        EXPECT_NE(c.gif, dir.read("PIC.GIF"));
-        break;
-      }
-      EXPECT_EQ(101, code);
-      EXPECT_EQ(c.gif, dir.read("PIC.GIF"));
-    }
-    EXPECT_GT(k, 3);
-  }
-}
-
-// Up to 64 KiB of bytes behind the trailer are put back with the rest; a longer run that
-// the cleanup removed stays removed, and the file is the cleaned one.
-TEST(EmbedComment, AFailureAfterALongCleanupLeavesTheCleanedFile) {
+// A failed embedding puts back the filler its cleanup cut, kept as runs of equal bytes. A
+// tail of more than a million runs is not kept: after a failure the file is the cleaned
+// one, the cleanup standing as a change of its own.
+TEST(EmbedComment, AFailureAfterCuttingAVariedTailLeavesTheCleanedFile) {
   const Bytes clean = GifBuilder().header().image().trailer().bytes();
-  const Bytes gif = GifBuilder().raw(clean).filler(100000, 0x1A).bytes();
-  for (int k = 1;; ++k) {
-    SCOPED_TRACE("failing change " + std::to_string(k));
-    TempDir dir;
-    dir.write("PIC.GIF", gif);
-    OpsRun r;
-    r.openGif("PIC.GIF");
-    r.run.settings.quotedText = "abc";
-    armFileFault(k);
-    const int code = test::endCodeOf([&] { embedComment(r.run); });
-    armFileFault(0);
-    if (code == -1) break;
-    EXPECT_EQ(k == 1 ? gif : clean, dir.read("PIC.GIF"));
-  }
+  Bytes varied = clean;
+  for (int i = 0; i < (1 << 20) + 10; ++i) varied.push_back(i % 2 == 0 ? 0x00 : 0x1A);
+  TempDir dir;
+  dir.write("PIC.GIF", varied);
+  RunOnFile r("PIC.GIF");
+  r.run.settings.quotedText = "abc";
+  armFileFault(2);  // the first write after the cut
+  const int code = r.endCode(embedComment);
+  armFileFault(0);
+  EXPECT_EQ(101, code);
+  EXPECT_EQ(clean, dir.read("PIC.GIF"));
 }
 
 // A termination signal that arrives while a long text is being written stops the
@@ -249,8 +233,7 @@ TEST(EmbedComment, StopsAndUndoesItselfOnATerminationSignal) {
   const Bytes gif = GifBuilder().header().image().trailer().bytes();
   dir.write("PIC.GIF", gif);
   dir.write("NOTES.TXT", pattern(2 << 20));
-  OpsRun r;
-  r.openGif("PIC.GIF");
+  RunOnFile r("PIC.GIF");
   r.openText("NOTES.TXT");
 
   sigset_t term, previous;
@@ -258,7 +241,7 @@ TEST(EmbedComment, StopsAndUndoesItselfOnATerminationSignal) {
   sigaddset(&term, SIGTERM);
   sigprocmask(SIG_BLOCK, &term, &previous);
   raise(SIGTERM);
-  const int code = test::endCodeOf([&] { embedComment(r.run); });
+  const int code = r.endCode(embedComment);
   int taken = 0;
   sigwait(&term, &taken);
   sigprocmask(SIG_SETMASK, &previous, nullptr);

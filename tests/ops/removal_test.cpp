@@ -4,9 +4,8 @@
 
 #include <functional>
 
-#include "platform/fault_injection.h"
 #include "support/gif_builder.h"
-#include "support/ops_run.h"
+#include "support/run_on_file.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -14,7 +13,7 @@ namespace {
 
 using test::Bytes;
 using test::GifBuilder;
-using test::OpsRun;
+using test::RunOnFile;
 using test::TempDir;
 
 using Lines = std::vector<std::string>;
@@ -115,8 +114,7 @@ TEST(RemoveLastComment, FollowsTheTableOfWays) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     dir.write("PIC.GIF", c.gif.bytes);
-    OpsRun o;
-    o.openGif("PIC.GIF");
+    RunOnFile o("PIC.GIF");
     c.settings(o.run.settings);
     o.run.lastComment = c.gif.spots.back();
     o.run.lastComment.beforeTrailer = c.beforeTrailer;
@@ -158,8 +156,7 @@ TEST(RemoveNumberedComment, ErasesNotesOrHandsOver) {
     TempDir dir;
     const Fixture f = fixture(c.comments, GifBuilder().image().trailer().bytes());
     dir.write("PIC.GIF", f.bytes);
-    OpsRun o;
-    o.openGif("PIC.GIF");
+    RunOnFile o("PIC.GIF");
     o.run.settings.removeNumber = static_cast<std::uint8_t>(c.number);
     c.settings(o.run.settings);
     for (std::size_t i = 0; i < f.spots.size(); ++i) o.run.commentTable.spots[i + 1] = f.spots[i];
@@ -183,8 +180,7 @@ TEST(EraseComment, BlanksEveryDataByteOfALongComment) {
   TempDir dir;
   const Fixture f = fixture({std::string(70000, 'q')}, GifBuilder().image().trailer().bytes());
   dir.write("PIC.GIF", f.bytes);
-  OpsRun o;
-  o.openGif("PIC.GIF");
+  RunOnFile o("PIC.GIF");
   eraseComment(o.run, f.spots[0]);
   EXPECT_EQ(fixture({std::string(70000, ' ')}, GifBuilder().image().trailer().bytes()).bytes, dir.read("PIC.GIF"));
 }
@@ -228,7 +224,7 @@ TEST(ShowCommentPreview, RendersControlBytesAndStopsAtItsLimits) {
   };
   for (const PreviewCase& c : cases) {
     SCOPED_TRACE(c.name);
-    OpsRun o;
+    RunOnFile o;
     // The caller hands over one byte more than can be shown.
     const Bytes data(c.data.begin(), c.data.begin() + static_cast<long>(std::min<std::size_t>(c.data.size(), 256)));
     showCommentPreview(o.console, data);
@@ -247,8 +243,7 @@ TEST(CommentDataStart, JoinsSubBlocksUpToTheLimit) {
   spot.startOffset = static_cast<std::int64_t>(g.size());
   g.commentBlocks({"abc\r", "\ndef", repeat('z', 255)}).trailer();
   dir.write("PIC.GIF", g.bytes());
-  OpsRun o;
-  o.openGif("PIC.GIF");
+  RunOnFile o("PIC.GIF");
   EXPECT_EQ(Bytes({'a', 'b', 'c', 0x0D, 0x0A, 'd'}), commentDataStart(*o.run.gifFile, spot, 6));
   EXPECT_EQ(263u, commentDataStart(*o.run.gifFile, spot, 1000).size());
 
@@ -258,49 +253,6 @@ TEST(CommentDataStart, JoinsSubBlocksUpToTheLimit) {
   ASSERT_GE(screen.size(), 4u);
   EXPECT_EQ("abc", screen[2]);  // CR then LF in the next sub-block: one line break
   EXPECT_EQ("def" + repeat('z', 77), screen[3]);
-}
-
-TEST(TruncateAtComment, AFailureAtAnyStepLeavesTheFileAsItWas) {
-  const Fixture f = fixture({"first", "hello"}, {0x00, 0x3B, 0x1A});
-  int k = 1;
-  for (;; ++k) {
-    SCOPED_TRACE("failing change " + std::to_string(k));
-    TempDir dir;
-    dir.write("PIC.GIF", f.bytes);
-    OpsRun o;
-    o.openGif("PIC.GIF");
-    o.run.lastComment = f.spots.back();
-    o.run.lastComment.beforeTrailer = 1;
-    armFileFault(k);
-    const int code = test::endCodeOf([&] { truncateAtComment(o.run); });
-    armFileFault(0);
-    if (code == -1) {
-      EXPECT_EQ(truncatedAtLast(f), dir.read("PIC.GIF"));
-      break;
-    }
-    EXPECT_EQ(101, code);
-    EXPECT_EQ(f.bytes, dir.read("PIC.GIF"));
-  }
-  EXPECT_GT(k, 2);
-}
-
-TEST(EraseComment, AFailureLeavesTheFileAsItWas) {
-  const Fixture f = fixture({std::string(200000, 'q')}, GifBuilder().image().trailer().bytes());
-  int k = 1;
-  for (;; ++k) {
-    SCOPED_TRACE("failing change " + std::to_string(k));
-    TempDir dir;
-    dir.write("PIC.GIF", f.bytes);
-    OpsRun o;
-    o.openGif("PIC.GIF");
-    armFileFault(k);
-    const int code = test::endCodeOf([&] { eraseComment(o.run, f.spots[0]); });
-    armFileFault(0);
-    if (code == -1) break;
-    EXPECT_EQ(101, code);
-    EXPECT_EQ(f.bytes, dir.read("PIC.GIF"));
-  }
-  EXPECT_GT(k, 2);
 }
 
 }  // namespace

@@ -361,6 +361,24 @@ TEST_F(TerminalScreen, TheViewerScreenComesAndGoes) {
   EXPECT_EQ(3, screen.cursorRow());
 }
 
+// Leaving the alternate screen, this terminal brings back the cursor as it was on
+// entering it; the cursor the program has set still holds afterwards.
+TEST_F(TerminalScreen, TheCursorSetOnTheViewerScreenHoldsAfterIt) {
+  auto console = consoleOn(t, {1, 1});
+  console->setCursorShape(0x0E0F | kCursorOffBit);
+  show(*console);
+  EXPECT_FALSE(screen.cursorVisible());
+  console->enterAlternateScreen();
+  console->setCursorShape(0x000F);  // a visible block
+  show(*console);
+  EXPECT_TRUE(screen.cursorVisible());
+  console->leaveAlternateScreen();
+  show(*console);
+  EXPECT_FALSE(screen.alternateScreen());
+  EXPECT_TRUE(screen.cursorVisible());
+  EXPECT_EQ(test::CursorStyle::block, screen.cursorStyle());
+}
+
 TEST(TerminalWithoutAlternateScreen, TheProgramsLinesComeBackAfterTheViewer) {
   if (!kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
   FakeTerminal t;

@@ -100,6 +100,37 @@ TEST(DecodeKey, TakesOnlyTheFirstKey) {
   EXPECT_EQ(0x49, key.codes[1]);
 }
 
+// The keys of text when it arrives one byte at a time: an incomplete key waits for the
+// next byte, and the input goes idle after the last one.
+std::vector<int> codesByteByByte(const std::string& text) {
+  std::vector<int> codes;
+  std::vector<std::uint8_t> pending;
+  auto drain = [&](InputPause pause) {
+    while (!pending.empty()) {
+      const DecodedKey key = decodeKey(pending, pause);
+      if (key.status == DecodedKey::Status::needMore) return;
+      pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(key.consumed));
+      codes.insert(codes.end(), key.codes, key.codes + key.codeCount);
+    }
+  };
+  for (char c : text) {
+    pending.push_back(static_cast<std::uint8_t>(c));
+    drain(InputPause::mayFollow);
+  }
+  drain(InputPause::idle);
+  return codes;
+}
+
+TEST(DecodeKey, SplitReadsGiveTheSameKeys) {
+  const std::string overlong = "\x1b[" + std::string(40, '=') + "[";
+  const std::string overlongIntermediates = "\x1b[1" + std::string(40, ' ') + "A";
+  for (const std::string& text : {std::string("\x1b[A\x1b[1;2A\xe2\x95\x94q"), overlong,
+                                  overlongIntermediates, "\x1bO" + std::string(40, '1') + "A"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(codesOf(text), codesByteByByte(text));
+  }
+}
+
 TEST(DecodeKey, PageDownGivesZeroThenTheCodeOfQ) {
   EXPECT_EQ((std::vector<int>{0, 'Q'}), codesOf("\x1b[6~"));
 }

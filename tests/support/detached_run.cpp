@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +18,8 @@ void closeBoth(int fds[2]) {
 
 }  // namespace
 
-DetachedRun runDetached(const std::vector<std::string>& args, const std::string& input) {
+DetachedRun runDetached(const std::vector<std::string>& args, const std::string& input,
+                        long fileSizeLimit) {
   DetachedRun result;
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
@@ -25,6 +27,10 @@ DetachedRun runDetached(const std::vector<std::string>& args, const std::string&
   if (child < 0) return result;
   if (child == 0) {
     setsid();  // no controlling terminal from here on
+    if (fileSizeLimit > 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);

@@ -13,7 +13,9 @@ struct DetachedRun {
   std::string err;    // standard error: the screen transcript
 };
 
-// Starts the program with the arguments in the current directory and waits for it.
-DetachedRun runDetached(const std::vector<std::string>& args, const std::string& input = {});
+// Starts the program with the arguments in the current directory and waits for it. A
+// fileSizeLimit above 0 is the limit, in bytes, on the size of the files it writes.
+DetachedRun runDetached(const std::vector<std::string>& args, const std::string& input = {},
+                        long fileSizeLimit = 0);
 
 }  // namespace gifscrib::test

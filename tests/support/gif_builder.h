@@ -12,6 +12,9 @@ class GifBuilder {
  public:
   // "GIF89a" (or "GIF87a"), a 1x1 logical screen without a colour table.
   GifBuilder& header(const char* signature = "GIF89a");
+  // "GIF89a", a 1x1 logical screen with a two-colour global colour table (black, white),
+  // as strict readers want a GIF to have.
+  GifBuilder& paletteHeader();
   // A 1x1 image: descriptor, LZW minimum code size 2, one data sub-block, terminator.
   GifBuilder& image();
   // An image whose data sub-blocks hold exactly these bytes (split at 255).

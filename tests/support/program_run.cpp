@@ -3,6 +3,14 @@
 #include "driver/main_sequence.h"
 
 namespace gifscrib::test {
+namespace {
+
+class KeysAtPrompts : public MemoryConsole {
+ public:
+  bool keyWaiting() override { return false; }
+};
+
+}  // namespace
 
 std::vector<std::string> ProgramRun::lines() const { return consoleLines(*console); }
 
@@ -25,9 +33,14 @@ std::string ProgramRun::text() const {
   return joined;
 }
 
-ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<int>& keys) {
+ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<int>& keys,
+                      KeyTiming timing) {
   ProgramRun result;
-  result.console = std::make_unique<MemoryConsole>();
+  if (timing == KeyTiming::atPrompts) {
+    result.console = std::make_unique<KeysAtPrompts>();
+  } else {
+    result.console = std::make_unique<MemoryConsole>();
+  }
   for (int k : keys) result.console->pushKeys({k});
   result.exitCode = runGifscrib(*result.console, args);
   return result;

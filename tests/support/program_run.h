@@ -21,8 +21,14 @@ struct ProgramRun {
 // The rows of a memory console as ProgramRun::lines() gives them.
 std::vector<std::string> consoleLines(const MemoryConsole& console);
 
+// When the scripted keys reach the program. `waiting`: they are waiting from the start,
+// so a search sees them and asks whether to abort. `atPrompts`: each is typed only when
+// the program waits for a key, so no search aborts.
+enum class KeyTiming { waiting, atPrompts };
+
 // Runs with the given host arguments (as a shell would pass them). keys are queued
 // before the run; an extended key is 0 followed by its scan code.
-ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<int>& keys = {});
+ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<int>& keys = {},
+                      KeyTiming timing = KeyTiming::waiting);
 
 }  // namespace gifscrib::test

@@ -1,5 +1,6 @@
 #include "support/pty_session.h"
 
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -212,6 +213,12 @@ termios PtySession::modes() const {
 bool sameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
          a.c_cflag == b.c_cflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+void expectGivenBack(PtySession& pty) {
+  EXPECT_TRUE(sameModes(pty.modesAtStart(), pty.modes()));
+  EXPECT_FALSE(pty.screen().alternateScreen());
+  EXPECT_TRUE(pty.screen().cursorVisible());
 }
 
 }  // namespace gifscrib::test

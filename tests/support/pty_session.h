@@ -81,4 +81,8 @@ class PtySession {
 // True when the terminal modes that matter to a shell are equal.
 bool sameModes(const termios& a, const termios& b);
 
+// Expects the terminal given back as the program found it: the same modes, the main
+// screen, the cursor shown.
+void expectGivenBack(PtySession& pty);
+
 }  // namespace gifscrib::test

@@ -11,12 +11,6 @@ constexpr int kHome = 0x47, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kIns = 0x5
 constexpr int kPgDn = 0x51;
 constexpr int kEnter = 13, kEsc = 27, kBackspace = 8;
 
-std::vector<std::string> numberedLines(int count) {
-  std::vector<std::string> lines;
-  for (int i = 1; i <= count; ++i) lines.push_back("line " + std::to_string(i));
-  return lines;
-}
-
 std::vector<int> typed(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
 
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {

@@ -1,10 +1,10 @@
 // The views as the whole program shows them, run in-process on a memory console.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "driver/main_sequence.h"
+#include "support/corpus.h"
 #include "support/gif_builder.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -87,12 +87,10 @@ TEST(ViewProgram, ANumberAboveTheCommentsFoundIsAProblem) {
 }
 
 TEST(ViewProgram, RealWorldFileWithSeveralComments) {
-  std::ifstream in(std::string(GIFSCRIB_SHARED_DIR) + "/gif-corpus/multiple_comments.gif", std::ios::binary);
-  if (!in) in.open(std::string(GIFSCRIB_SOURCE_DIR) + "/../../shared/gif-corpus/multiple_comments.gif", std::ios::binary);
-  if (!in) GTEST_SKIP() << "the shared GIF corpus is not beside the repository";
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::optional<Bytes> bytes = corpusFile("multiple_comments.gif");
+  if (!bytes) GTEST_SKIP() << "the shared GIF corpus is not beside the repository";
   TempDir dir;
-  dir.write("multiple_comments.gif", bytes);
+  dir.write("multiple_comments.gif", *bytes);
   const ProgramRun r = runProgram({"multiple_comments", "/v2"});
   EXPECT_EQ((std::vector<std::string>{"", "Searching for all comments in MULTIPLE_COMMENTS.GIF (Spacebar aborts) ...",
                                       "COMMENT #2 in MULTIPLE_COMMENTS.GIF reads:", "", "Test comment 2"}),

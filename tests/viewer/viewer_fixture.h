@@ -55,6 +55,13 @@ inline std::string trimmed(std::string_view text) {
   return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
 }
 
+// "line 1" to "line <count>".
+inline std::vector<std::string> numberedLines(int count) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) lines.push_back("line " + std::to_string(i));
+  return lines;
+}
+
 struct ViewerFixture {
   explicit ViewerFixture(int columns = 80, int rows = 25) : console(columns, rows) {}
 

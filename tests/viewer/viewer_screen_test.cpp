@@ -9,12 +9,6 @@ namespace {
 
 constexpr int kUp = 0x48, kDown = 0x50, kPgUp = 0x49, kPgDn = 0x51, kHome = 0x47, kEnd = 0x4F;
 
-std::vector<std::string> numberedLines(int count) {
-  std::vector<std::string> lines;
-  for (int i = 1; i <= count; ++i) lines.push_back("line " + std::to_string(i));
-  return lines;
-}
-
 void runWithKeys(ViewerFixture& f, const std::vector<int>& keys) {
   for (int k : keys) f.console.pushKeys({k});
   runViewer(f.run);

@@ -1,0 +1,114 @@
+// The command line up to its conflict checks, on a small set of files: the usage and
+// credit words, the scan switch and its directory, the quoted text, the GIF file, the
+// text file and the switches. Checked: every end is a normal one (exit code 0, no
+// run-time error), the working directory is put back, and a command line that passes
+// holds one GIF file, at most one text, and no switch family given twice.
+//
+// Input: the command tail, split the DOS way at blanks and control bytes. Names that
+// leave the fuzzer's own directory (a drive, a leading "\", "..") are not tried, so
+// nothing else on the host is opened.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "driver/arguments.h"
+#include "driver/main_sequence.h"
+#include "driver/scan_argument.h"
+#include "driver/switches.h"
+#include "driver/usage.h"
+#include "platform/process.h"
+#include "screen/credits.h"
+#include "support/fuzz_support.h"
+
+using namespace gifscrib;
+using namespace gifscrib::fuzz;
+
+namespace {
+
+void makeFileSet(const std::string& dir) {
+  const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0,
+                     0x21, 0xFE, 2, 'h', 'i', 0, 0x3B};
+  writeFile("PIC.GIF", gif);
+  writeFile("art.gif", gif);
+  writeFile("OTHER.GIF", Bytes{'h', 'e', 'l', 'l', 'o'});
+  writeFile("EMPTY.GIF", Bytes{});
+  writeFile("NOTES.TXT", Bytes{'a', ' ', 'n', 'o', 't', 'e', '\r', '\n'});
+  writeFile("README", Bytes{'r', 'e', 'a', 'd'});
+  ::mkdir((dir + "/SUB").c_str(), 0755);
+  ::mkdir((dir + "/DIR.GIF").c_str(), 0755);
+  writeFile("SUB/INNER.GIF", gif);
+  writeFile("SUB/Text.txt", Bytes{'t'});
+}
+
+bool staysInside(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a.find(':') != std::string::npos || a.find("..") != std::string::npos) return false;
+    if (a.front() == '\\' || (a.front() == '"' && a.size() > 1 && a[1] == '\\')) return false;
+  }
+  return true;
+}
+
+// The main sequence's first steps, up to the conflict checks; returns only when the
+// command line was accepted.
+void readCommandLine(Run& run) {
+  if (run.argCount() == 0) {
+    run.programName = deriveProgramName(programPath());
+    showUsage(run);
+  }
+  if (run.argCount() == 1) {
+    if (run.arg(1) == "*mzk*") showHiddenCredit(run);
+    if (run.arg(1) == "?" || run.arg(1) == "/?") {
+      run.programName = deriveProgramName(programPath());
+      showUsage(run);
+    }
+  }
+  detectScanMode(run);
+  if (run.settings.scanAll) return;  // the scan itself reads every GIF file
+  collectQuotedText(run);
+  findGifFile(run);
+  findTextFile(run);
+  parseSwitches(run);
+}
+
+void checkAccepted(const Run& run) {
+  const RunSettings& s = run.settings;
+  if (s.scanAll) {
+    FUZZ_CHECK(s.scanDir.empty() || s.scanDir.back() == '\\');
+    return;
+  }
+  FUZZ_CHECK(!s.gifName.empty() && run.gifFile && run.gifFile->isOpen());
+  FUZZ_CHECK(s.quotedText.empty() || s.textFileName.empty());
+  FUZZ_CHECK(s.textFileName.empty() == !run.textFile.has_value());
+  FUZZ_CHECK(s.quotedText.size() <= 126);
+  FUZZ_CHECK(s.startSwitches <= 1 && s.endSwitches <= 1 && s.viewSwitches <= 1);
+  FUZZ_CHECK(s.extractSwitches <= 1 && s.removeSwitches <= 1);
+  FUZZ_CHECK(!(s.afterTerminator && s.beforeTerminator));
+  FUZZ_CHECK(!(s.stamp87 && s.stamp89));
+  for (std::uint8_t n : {s.viewNumber, s.extractNumber, s.removeNumber, s.startLines, s.endLines}) {
+    FUZZ_CHECK(n <= 9);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static bool prepared = false;
+  const InFuzzDirectory inDirectory;
+  const std::string& dir = inDirectory.path();
+  if (!prepared) {
+    makeFileSet(dir);
+    prepared = true;
+  }
+  const std::vector<std::string> args =
+      dosArguments({std::string(reinterpret_cast<const char*>(data), size)});
+  if (!staysInside(args)) return -1;
+
+  FuzzRun r(args);
+  if (r.call(readCommandLine)) checkAccepted(r.run);
+  FUZZ_CHECK(r.exitCode == 0 && r.report.empty());
+  char cwd[PATH_MAX];
+  FUZZ_CHECK(::getcwd(cwd, sizeof cwd) != nullptr && dir == cwd);
+  return 0;
+}

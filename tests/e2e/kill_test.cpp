@@ -1,0 +1,165 @@
+// The built program killed outright (SIGKILL) at many instants while it changes a GIF
+// file: during the embedding of a large text file and during a truncating removal. No
+// handler runs then, so nothing is undone; what must hold is the order of the writes.
+// After each kill the file is the one from before, or the complete result, or the old
+// file intact up to its old trailer with some of the new bytes behind it (where GIF
+// readers do not look). giftext, when installed, reads every one of them as a whole GIF.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/gif_builder.h"
+#include "support/shell_command.h"
+#include "support/temp_dir.h"
+
+namespace gifscrib {
+namespace {
+
+using test::Bytes;
+using test::GifBuilder;
+using test::TempDir;
+
+constexpr int kInstants = 12;
+
+// Starts the program in the working directory without a terminal (a new session, input
+// from /dev/null, output discarded).
+pid_t startDetached(const std::vector<std::string>& args) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  setsid();
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, 0);
+  dup2(null, 1);
+  dup2(null, 2);
+  std::vector<char*> argv{const_cast<char*>(GIFSCRIB_BINARY)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(GIFSCRIB_BINARY, argv.data());
+  _exit(127);
+}
+
+// Runs the program to its end; how long it took.
+std::chrono::nanoseconds timedRun(const std::vector<std::string>& args) {
+  const auto begin = std::chrono::steady_clock::now();
+  const pid_t child = startDetached(args);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return std::chrono::steady_clock::now() - begin;
+}
+
+// Starts the program and kills it after the delay (or lets it end, if it ends first).
+void runAndKill(const std::vector<std::string>& args, std::chrono::nanoseconds delay) {
+  const pid_t child = startDetached(args);
+  const auto ns = delay.count();
+  const timespec pause{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  nanosleep(&pause, nullptr);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
+// giftext's verdict on each distinct file content, asked once per content (it reads a
+// long comment slowly).
+class GiftextVerdicts {
+ public:
+  GiftextVerdicts() : installed_(test::toolInstalled("giftext")) {}
+  // True when giftext is not installed.
+  bool accepts(const TempDir& dir, const std::string& name, const Bytes& content) {
+    if (!installed_) return true;
+    for (const auto& [seen, verdict] : verdicts_) {
+      if (seen == content) return verdict;
+    }
+    const std::string command = "giftext '" + dir.file(name) + "' >/dev/null 2>&1";
+    const bool verdict = std::system(command.c_str()) == 0;
+    verdicts_.emplace_back(content, verdict);
+    return verdict;
+  }
+
+ private:
+  bool installed_;
+  std::vector<std::pair<Bytes, bool>> verdicts_;
+};
+
+// Whether file is `before` with some bytes of `after` standing behind its end: the state
+// of a change whose new bytes are written behind the old end first.
+bool oldFileWithNewBytesBehind(const Bytes& file, const Bytes& before, const Bytes& after) {
+  if (file.size() <= before.size() || file.size() > after.size()) return false;
+  return std::equal(before.begin(), before.end(), file.begin()) &&
+         std::equal(file.begin() + static_cast<long>(before.size()), file.end(),
+                    after.begin() + static_cast<long>(before.size()));
+}
+
+std::string pattern(std::size_t n) {
+  std::string text(n, ' ');
+  for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + i % 26);
+  return text;
+}
+
+TEST(KilledOutright, DuringTheEmbeddingOfALargeTextFile) {
+  TempDir dir;
+  const Bytes before = GifBuilder().paletteHeader().image().comment("old").trailer().bytes();
+  const std::string text = pattern((8 << 20) + 100);
+  dir.write("NOTES.TXT", text);
+  const std::vector<std::string> args{"pic", "notes.txt"};
+
+  dir.write("PIC.GIF", before);
+  const std::chrono::nanoseconds whole = timedRun(args);
+  const Bytes after = dir.read("PIC.GIF");
+  ASSERT_GT(after.size(), text.size());
+
+  GiftextVerdicts giftext;
+  int middle = 0;
+  for (int i = 0; i < kInstants; ++i) {
+    SCOPED_TRACE("kill " + std::to_string(i));
+    dir.write("PIC.GIF", before);
+    runAndKill(args, whole * i / kInstants);
+    const Bytes file = dir.read("PIC.GIF");
+    const bool behind = oldFileWithNewBytesBehind(file, before, after);
+    middle += behind ? 1 : 0;
+    EXPECT_TRUE(file == before || file == after || behind) << file.size() << " bytes";
+    EXPECT_TRUE(giftext.accepts(dir, "PIC.GIF", file));
+  }
+  RecordProperty("killedWhileWriting", middle);
+}
+
+TEST(KilledOutright, DuringATruncatingRemoval) {
+  TempDir dir;
+  GifBuilder g;
+  g.paletteHeader().image();
+  g.comment("first");
+  const Bytes kept = g.bytes();
+  g.comment(pattern(256 << 10)).trailer().filler(4 << 20, 0x1A);
+  const Bytes before = g.bytes();
+  Bytes after = kept;
+  after.push_back(0x3B);
+  // The new trailer is written over the comment's first byte before the file is cut.
+  Bytes trailerWritten = before;
+  trailerWritten[kept.size()] = 0x3B;
+  const std::vector<std::string> args{"pic", "/rx"};
+
+  dir.write("PIC.GIF", before);
+  const std::chrono::nanoseconds whole = timedRun(args);
+  ASSERT_EQ(after, dir.read("PIC.GIF"));
+
+  GiftextVerdicts giftext;
+  for (int i = 0; i < kInstants; ++i) {
+    SCOPED_TRACE("kill " + std::to_string(i));
+    dir.write("PIC.GIF", before);
+    runAndKill(args, whole * i / kInstants);
+    const Bytes file = dir.read("PIC.GIF");
+    EXPECT_TRUE(file == before || file == after || file == trailerWritten) << file.size() << " bytes";
+    EXPECT_TRUE(giftext.accepts(dir, "PIC.GIF", file));
+  }
+}
+
+}  // namespace
+}  // namespace gifscrib
