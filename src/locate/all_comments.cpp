@@ -112,7 +112,9 @@ void reportCommentCount(Run& run) {
   } else if (found >= kTableFull) {
     con.write(" more than nine comments.");
   } else {
-    con.write(" " + std::to_string(found) + " comments.");
+    const char digit[] = {' ', static_cast<char>('0' + found), '\0'};
+    con.write(digit);
+    con.write(" comments.");
   }
   if (!scanMode) {
     con.lineEnd();
