@@ -50,28 +50,6 @@ bool staysInside(const std::vector<std::string>& args) {
   return true;
 }
 
-// The main sequence's first steps, up to the conflict checks; returns only when the
-// command line was accepted.
-void readCommandLine(Run& run) {
-  if (run.argCount() == 0) {
-    run.programName = deriveProgramName(programPath());
-    showUsage(run);
-  }
-  if (run.argCount() == 1) {
-    if (run.arg(1) == "*mzk*") showHiddenCredit(run);
-    if (run.arg(1) == "?" || run.arg(1) == "/?") {
-      run.programName = deriveProgramName(programPath());
-      showUsage(run);
-    }
-  }
-  detectScanMode(run);
-  if (run.settings.scanAll) return;  // the scan itself reads every GIF file
-  collectQuotedText(run);
-  findGifFile(run);
-  findTextFile(run);
-  parseSwitches(run);
-}
-
 void checkAccepted(const Run& run) {
   const RunSettings& s = run.settings;
   if (s.scanAll) {

@@ -54,8 +54,7 @@ int runGifscrib(Console& console, const std::vector<std::string>& hostArgs) {
   return exitCode;
 }
 
-void runMainSequence(Run& run) {
-  RunSettings& s = run.settings;
+void readCommandLine(Run& run) {
   if (run.argCount() == 0) {
     run.programName = deriveProgramName(programPath());
     showUsage(run);
@@ -68,12 +67,17 @@ void runMainSequence(Run& run) {
     }
   }
   detectScanMode(run);
-  if (s.scanAll) runAllCommentsOperations(run);  // the scan ends the run
-
+  if (run.settings.scanAll) return;
   collectQuotedText(run);
   findGifFile(run);
   findTextFile(run);
   parseSwitches(run);
+}
+
+void runMainSequence(Run& run) {
+  RunSettings& s = run.settings;
+  readCommandLine(run);
+  if (s.scanAll) runAllCommentsOperations(run);  // the scan ends the run
 
   if (s.backup) makeBackup(run);
 

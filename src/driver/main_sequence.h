@@ -16,6 +16,12 @@ std::vector<std::string> dosArguments(const std::vector<std::string>& hostArgs);
 // is written to the console before returning its number.
 int runGifscrib(Console& console, const std::vector<std::string>& hostArgs);
 
+// The command-line steps: the usage and credit shortcuts (which end the run), the scan
+// switch, the quoted text, the GIF file, the text file and the switches with their
+// conflict rules. Returns once the command line is accepted, or right after the scan
+// switch was taken (scanAll set); every problem ends the run.
+void readCommandLine(Run& run);
+
 // The steps after start-up, in their exact order; ends by throwing RunEnd.
 [[noreturn]] void runMainSequence(Run& run);
 

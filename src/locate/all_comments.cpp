@@ -15,14 +15,13 @@ constexpr std::uint8_t kTableFull = 10;          // the tenth comment stands for
 
 // The pair that straddles the end of the chunk ending at end: 0x21 as its last byte,
 // 0xFE as the first byte of the chunk above.
-bool checkSeam(File& gif, std::span<const std::uint8_t> chunk, std::int64_t end,
-               std::int64_t fileSize) {
-  return chunk.back() == 0x21 && end + 1 < fileSize && gif.readByteAt(end + 1) == 0xFE;
+bool checkSeam(ChunkReader& reader, std::span<const std::uint8_t> chunk, std::int64_t end) {
+  return chunk.back() == 0x21 && end + 1 < reader.fileSize() && reader.readByteAt(end + 1) == 0xFE;
 }
 
-void appendIfValid(Run& run, std::int64_t fileSize, std::int64_t candidate,
+void appendIfValid(Run& run, ChunkReader& reader, std::int64_t candidate,
                    ValidationMemo& known) {
-  const std::optional<ValidComment> valid = validateComment(*run.gifFile, fileSize, candidate, &known);
+  const std::optional<ValidComment> valid = validateComment(reader, candidate, &known);
   if (!valid) return;
   CommentTable& table = run.commentTable;
   ++table.commentsFound;
@@ -48,27 +47,38 @@ void findAllComments(Run& run) {
   scanForward(run);
 }
 
+void findAllCommentsWith(Run& run, ChunkReader& reader) {
+  writeSearchHeader(run, "all comments");
+  run.commentTable = {};
+  scanForwardWith(run, reader);
+}
+
 void scanForward(Run& run) {
   File& gif = *run.gifFile;
-  const std::int64_t fileSize = gif.size();
+  ChunkReader reader(gif, gif.size(), ReadDirection::forward);
+  scanForwardWith(run, reader);
+}
+
+void scanForwardWith(Run& run, ChunkReader& reader) {
+  const std::int64_t fileSize = reader.fileSize();
   if (fileSize - 1 < kFirstSearchOffset) return;
   CommentTable& table = run.commentTable;
-  ChunkReader reader(gif, fileSize, ReadDirection::forward);
+  ProgressLine progress(run);
   ValidationMemo known;
   std::int64_t start = kFirstSearchOffset;
   while (true) {
     std::int64_t end = start + (kChunkSize - 1);
     const bool lastChunk = end >= fileSize - 1;
     if (lastChunk) end = fileSize - 1;
-    showProgress(run, start, end, fileSize);
+    progress.show(start, end, fileSize);
     const std::span<const std::uint8_t> chunk = reader.bytes(start, end);
     // The bytes of a valid comment are not skipped: a pair inside its text is tried too.
     for (std::size_t i = nextPair(chunk, 0); i != kNoPair && table.commentsFound < kTableFull;
          i = nextPair(chunk, i + 2)) {
-      appendIfValid(run, fileSize, start + static_cast<std::int64_t>(i), known);
+      appendIfValid(run, reader, start + static_cast<std::int64_t>(i), known);
     }
-    if (!lastChunk && table.commentsFound < kTableFull && checkSeam(gif, chunk, end, fileSize)) {
-      appendIfValid(run, fileSize, end, known);
+    if (!lastChunk && table.commentsFound < kTableFull && checkSeam(reader, chunk, end)) {
+      appendIfValid(run, reader, end, known);
     }
     start = end + 1;
     if (lastChunk || table.commentsFound == kTableFull || run.console.keyWaiting()) break;
@@ -102,7 +112,9 @@ void reportCommentCount(Run& run) {
   } else if (found >= kTableFull) {
     con.write(" more than nine comments.");
   } else {
-    con.write(" " + std::to_string(found) + " comments.");
+    const char digit[] = {' ', static_cast<char>('0' + found), '\0'};
+    con.write(digit);
+    con.write(" comments.");
   }
   if (!scanMode) {
     con.lineEnd();

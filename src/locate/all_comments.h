@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "locate/chunk_reader.h"
 #include "run.h"
 
 namespace gifscrib {
@@ -10,10 +11,14 @@ namespace gifscrib {
 // Fills run.commentTable (up to ten comments), writing the search's header and progress
 // line; ends the run on an abort key.
 void findAllComments(Run& run);
+// The same through a reader made for the GIF file, which may already hold its first
+// bytes (the directory scan reads a small file at once, signature and all).
+void findAllCommentsWith(Run& run, ChunkReader& reader);
 // Searches the GIF file from offset 6 up in chunks, showing the progress, and appends
 // every valid comment to run.commentTable in file order, stopping at the tenth. Ends the
 // run when a key is waiting after the search.
 void scanForward(Run& run);
+void scanForwardWith(Run& run, ChunkReader& reader);
 // "<name> does not contain any comments." over the search's header line.
 void reportNoComments(Run& run);
 // "<name> contains ..." over the search's header line; in scan mode the name is padded

@@ -1,6 +1,8 @@
 #include "locate/chunk_reader.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/read_advice.h"
@@ -10,23 +12,40 @@ namespace gifscrib {
 namespace {
 
 // A whole number of chunks, so that the chunks of a search never straddle two blocks.
-// Reads of about 120 KiB stay within the processor's caches; larger ones copy slower.
-constexpr std::int64_t kBlockSize = 12 * kChunkSize;
+// A block stays within the processor's second-level cache while its chunks are scanned.
+constexpr std::int64_t kBlockSize = 24 * kChunkSize;
+// The host copies file data fastest when every page of the file lands on a page of
+// memory, so a block is placed in the buffer at its offset within a page.
+constexpr std::int64_t kPageSize = 4096;
 // The host reads ahead only upward, so a backward search asks for the range below it in
 // windows of this size, the next one when less than half of the last is left.
-constexpr std::int64_t kBackwardAdvice = 32 * kBlockSize;
+constexpr std::int64_t kBackwardAdvice = 16 * kBlockSize;
 
 }  // namespace
 
 ChunkReader::ChunkReader(File& file, std::int64_t fileSize, ReadDirection direction)
     : file_(file), fileSize_(fileSize), direction_(direction) {
-  if (direction_ == ReadDirection::forward) adviseSequentialReading(file_);
+  // A file of one block is read at once; the hint would only cost a call.
+  if (direction_ == ReadDirection::forward && fileSize_ > kBlockSize) {
+    adviseSequentialReading(file_);
+  }
 }
 
 std::span<const std::uint8_t> ChunkReader::bytes(std::int64_t first, std::int64_t last) {
-  if (first < blockStart_ || last >= blockStart_ + blockLength_) load(first, last);
-  return std::span<const std::uint8_t>(block_).subspan(
-      static_cast<std::size_t>(first - blockStart_), static_cast<std::size_t>(last - first + 1));
+  if (!holds(first, last - first + 1)) load(first, last);
+  return std::span<const std::uint8_t>(block_ + (first - blockStart_),
+                                       static_cast<std::size_t>(last - first + 1));
+}
+
+std::size_t ChunkReader::readAt(std::int64_t offset, std::span<std::uint8_t> into) {
+  if (!holds(offset, static_cast<std::int64_t>(into.size()))) return file_.readAt(offset, into);
+  std::memcpy(into.data(), block_ + (offset - blockStart_), into.size());
+  return into.size();
+}
+
+std::uint8_t ChunkReader::readByteAt(std::int64_t offset) {
+  if (!holds(offset, 1)) return file_.readByteAt(offset);
+  return block_[offset - blockStart_];
 }
 
 void ChunkReader::load(std::int64_t first, std::int64_t last) {
@@ -34,20 +53,32 @@ void ChunkReader::load(std::int64_t first, std::int64_t last) {
   std::int64_t end;  // one past the block's last byte
   if (direction_ == ReadDirection::forward) {
     start = first;
-    end = std::min(fileSize_, std::max(first + kBlockSize, last + 1));
+    end = std::min(fileSize_, first + kBlockSize);
   } else {
+    // The last comment usually lies in the last chunk, so the blocks start at one chunk
+    // and grow to the full size as the search goes on down.
     end = last + 1;
-    start = std::max<std::int64_t>(0, std::min(end - kBlockSize, first));
+    start = std::max<std::int64_t>(0, end - backwardLength_);
+    backwardLength_ = std::min(kBlockSize, 2 * backwardLength_);
   }
-  block_.resize(static_cast<std::size_t>(std::max(kBlockSize, end - start)));
-  const std::size_t wanted = static_cast<std::size_t>(end - start);
-  const std::size_t got = file_.readAt(start, std::span(block_.data(), wanted));
-  if (got != wanted) {
+  if (!buffer_) {
+    // Room for the longest block at any offset within a page, and no more.
+    const std::int64_t longest = std::min(kBlockSize, fileSize_);
+    const std::int64_t pages = (longest + 2 * kPageSize - 1) / kPageSize;
+    const auto capacity = static_cast<std::size_t>(pages * kPageSize);
+    buffer_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPageSize, capacity)));
+    if (!buffer_) throw std::bad_alloc();
+  }
+  block_ = buffer_.get() + start % kPageSize;
+  blockStart_ = start;
+  blockLength_ = 0;  // nothing held until the read is complete
+  const auto wanted = static_cast<std::size_t>(end - start);
+  if (file_.readAt(start, std::span(block_, wanted)) != wanted) {
     runtimeError(kDiskReadError, "read " + file_.hostPath(), "the file ended before its size");
   }
-  blockStart_ = start;
   blockLength_ = end - start;
-  if (direction_ == ReadDirection::backward) {
+  // Once the search has gone on below its first block, it is likely to go on further.
+  if (direction_ == ReadDirection::backward && end < fileSize_) {
     if (advisedFrom_ < 0) advisedFrom_ = start;
     if (advisedFrom_ > 0 && start - advisedFrom_ <= kBackwardAdvice / 2) {
       const std::int64_t from = std::max<std::int64_t>(0, advisedFrom_ - kBackwardAdvice);

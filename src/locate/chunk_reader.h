@@ -1,10 +1,12 @@
 // The bytes of a search's chunks, read from the GIF file in large blocks: one read serves
-// many chunks, in the order the search walks the file. The file is only read.
+// many chunks, in the order the search walks the file, and the validation of candidates
+// inside the block reads nothing more. The file is only read.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "platform/file.h"
 
@@ -19,19 +21,35 @@ class ChunkReader {
   // Chunks will be asked for from the start of the file upward, or from its end downward.
   ChunkReader(File& file, std::int64_t fileSize, ReadDirection direction);
 
+  File& file() { return file_; }
+  std::int64_t fileSize() const { return fileSize_; }
+
   // The file's bytes first .. last (inclusive; at most one chunk). The span stays valid
   // until the next call. A file that turns out shorter than its size ends the run.
   std::span<const std::uint8_t> bytes(std::int64_t first, std::int64_t last);
 
+  // As File::readAt and File::readByteAt, from the block held when it covers the bytes.
+  std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> into);
+  std::uint8_t readByteAt(std::int64_t offset);
+  // Whether the block held covers the count bytes at offset.
+  bool holds(std::int64_t offset, std::int64_t count) const {
+    return offset >= blockStart_ && offset + count <= blockStart_ + blockLength_;
+  }
+
  private:
+  struct FreeBytes {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
   void load(std::int64_t first, std::int64_t last);
 
   File& file_;
   std::int64_t fileSize_;
   ReadDirection direction_;
-  std::vector<std::uint8_t> block_;
+  std::unique_ptr<std::uint8_t, FreeBytes> buffer_;  // page-aligned, allocated on first use
+  std::uint8_t* block_ = nullptr;  // where the byte at blockStart_ stands in buffer_
   std::int64_t blockStart_ = 0;
   std::int64_t blockLength_ = 0;
+  std::int64_t backwardLength_ = kChunkSize;  // backward: the length of the next block
   std::int64_t advisedFrom_ = -1;  // backward: the lowest offset the host was told of
 };
 

@@ -1,30 +1,26 @@
 #include "locate/directory_scan.h"
 
-#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "driver/ends.h"
 #include "locate/all_comments.h"
+#include "locate/chunk_reader.h"
 #include "platform/directory.h"
 #include "platform/dos_path.h"
 
 namespace gifscrib {
 namespace {
 
-// The first six bytes of the file; fewer when it is shorter.
-std::string readSignature(File& file) {
-  std::array<std::uint8_t, 6> head{};
-  const std::size_t n = file.readAt(0, head);
-  return std::string(reinterpret_cast<const char*>(head.data()), n);
+// Whether the file begins with a GIF signature. The first read of the reader takes the
+// whole of a small file, so the search that follows reads nothing more.
+bool hasGifSignature(ChunkReader& reader) {
+  if (reader.fileSize() < 6) return false;
+  const std::span<const std::uint8_t> head = reader.bytes(0, 5);
+  const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
+  return text == "GIF87a" || text == "GIF89a";
 }
-
-std::string hostPathOf(const std::string& hostDir, const std::string& name) {
-  if (hostDir.empty()) return name;
-  return hostDir.back() == '/' ? hostDir + name : hostDir + '/' + name;
-}
-
-bool isGifSignature(std::string_view head) { return head == "GIF87a" || head == "GIF89a"; }
 
 }  // namespace
 
@@ -33,7 +29,8 @@ void scanDirectory(Run& run) {
   RunSettings& s = run.settings;
   // The listing is taken once, from the directory as the host names it, so each file is
   // opened as listed even where upper-cased names would fit a different entry.
-  const std::vector<FoundFile> files = listFilesWithExtension(run.scanHostDir, ".GIF");
+  const ListedDirectory listed(run.scanHostDir, ".GIF");
+  const std::vector<FoundFile>& files = listed.files();
   if (files.empty()) {
     const char* word = run.argCount() == 1 ? "current" : "specified";
     con.lineEnd();
@@ -42,8 +39,9 @@ void scanDirectory(Run& run) {
   }
   for (const FoundFile& found : files) {
     s.gifName = s.scanDir + upperDos(found.hostName);
-    run.gifFile = File::openHostReadWriteOrEnd(hostPathOf(run.scanHostDir, found.hostName));
-    if (!isGifSignature(readSignature(*run.gifFile))) {
+    run.gifFile = listed.openReadWriteOrEnd(found);
+    ChunkReader reader(*run.gifFile, run.gifFile->sizeAtOpen(), ReadDirection::forward);
+    if (!hasGifSignature(reader)) {
       // After a count row the cursor comes down onto that file's old progress line; the
       // note replaces it whole, so no tail of it is left beside a short note.
       con.lineEnd();
@@ -52,7 +50,7 @@ void scanDirectory(Run& run) {
       run.gifFile->close();
       continue;
     }
-    findAllComments(run);
+    findAllCommentsWith(run, reader);
     run.gifFile->close();
     reportCommentCount(run);
   }

@@ -17,13 +17,13 @@ constexpr std::size_t kTrailBlock = 1024;
 
 // The pair that straddles the chunk starting at start: 0x21 as the last byte of the
 // chunk below, 0xFE as this chunk's first byte.
-bool checkSeam(File& gif, std::span<const std::uint8_t> chunk, std::int64_t start) {
-  return chunk[0] == 0xFE && gif.readByteAt(start - 1) == 0x21;
+bool checkSeam(ChunkReader& reader, std::span<const std::uint8_t> chunk, std::int64_t start) {
+  return chunk[0] == 0xFE && reader.readByteAt(start - 1) == 0x21;
 }
 
-bool acceptCandidate(Run& run, std::int64_t fileSize, std::int64_t candidate,
+bool acceptCandidate(Run& run, ChunkReader& reader, std::int64_t candidate,
                      ValidationMemo& known) {
-  const std::optional<ValidComment> valid = validateComment(*run.gifFile, fileSize, candidate, &known);
+  const std::optional<ValidComment> valid = validateComment(reader, candidate, &known);
   if (!valid) return false;
   run.lastComment.blank = valid->blank;
   run.lastComment.endOffset = valid->endOffset;
@@ -69,6 +69,7 @@ std::int64_t scanBackward(Run& run) {
   File& gif = *run.gifFile;
   const std::int64_t fileSize = gif.size();
   if (fileSize - 1 < kFirstSearchOffset) return 0;
+  ProgressLine progress(run);
   ChunkReader reader(gif, fileSize, ReadDirection::backward);
   ValidationMemo known;
   std::int64_t end = fileSize - 1;
@@ -77,20 +78,20 @@ std::int64_t scanBackward(Run& run) {
     std::int64_t start = end - (kChunkSize - 1);
     const bool lastChunk = start <= kFirstSearchOffset;
     if (lastChunk) start = kFirstSearchOffset;
-    showProgress(run, start, end, fileSize);
+    progress.show(start, end, fileSize);
     const std::span<const std::uint8_t> chunk = reader.bytes(start, end);
     // Every pair of the chunk from the top down, so that a pair inside image data above
     // the last comment does not hide it; the seam pair lies below all of them.
     for (std::size_t i = previousPair(chunk, chunk.size()); i != kNoPair;
          i = previousPair(chunk, i)) {
       const std::int64_t candidate = start + static_cast<std::int64_t>(i);
-      if (acceptCandidate(run, fileSize, candidate, known)) {
+      if (acceptCandidate(run, reader, candidate, known)) {
         found = candidate;
         break;
       }
     }
-    if (found == 0 && !lastChunk && checkSeam(gif, chunk, start) &&
-        acceptCandidate(run, fileSize, start - 1, known)) {
+    if (found == 0 && !lastChunk && checkSeam(reader, chunk, start) &&
+        acceptCandidate(run, reader, start - 1, known)) {
       found = start - 1;
     }
     end = start - 1;

@@ -1,122 +1,186 @@
 #include "locate/pair_scan.h"
 
-#include <cstring>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define GIFSCRIB_X86_VECTORS 1
+#endif
 
 namespace gifscrib {
 namespace {
 
-// The scan tests a window of four vectors for any pair with one branch, and looks only
-// at a window that holds one byte by byte. Vectors are the compiler's portable vector
-// types: 16 bytes (SSE2 on any x86-64) by default, 32 bytes where the processor has
-// AVX2, chosen once at run time.
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
+bool pairAt(const std::uint8_t* p) { return p[0] == 0x21 && p[1] == 0xFE; }
 
-template <typename Vec>
-struct Scanner {
-  static constexpr std::size_t kLanes = sizeof(Vec);
-  static constexpr std::size_t kWindow = 4 * kLanes;
+// The scan tests a window of several vectors for any pair with one branch, comparing
+// each vector and the vector one byte further on, and only looks at a window that holds
+// a pair byte by byte. Pairs are rare in image data, so nearly all the time goes into
+// the skipping loops below, which each kind of vector supplies: skipForward returns the
+// first window start i, from + k * kWindow, whose window holds a pair, or the first one
+// that does not fit (i + kWindow + 1 > n); skipBackward the highest window end at or
+// below end, stepping by kWindow, whose window [end - kWindow, end) holds a pair, or one
+// below kWindow. A window reads the byte after its last position, so it fits when that
+// byte is in the buffer.
+#if GIFSCRIB_X86_VECTORS
+struct Sse2 {
+  static constexpr std::size_t kWindow = 64;
 
-  // Vectors are passed by reference: returning one would depend on the calling
-  // convention of the target.
-  [[gnu::always_inline]] static void pairMask(Vec& mask, const std::uint8_t* p) {
-    Vec here;
-    Vec next;
-    std::memcpy(&here, p, sizeof here);
-    std::memcpy(&next, p + 1, sizeof next);
-    mask = (here == 0x21) & (next == 0xFE);
+  static bool windowHasPair(const std::uint8_t* p) {
+    const __m128i introducer = _mm_set1_epi8(0x21);
+    const __m128i label = _mm_set1_epi8(static_cast<char>(0xFE));
+    __m128i m[4];
+    for (int j = 0; j < 4; ++j) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j + 1));
+      m[j] = _mm_and_si128(_mm_cmpeq_epi8(here, introducer), _mm_cmpeq_epi8(next, label));
+    }
+    const __m128i any = _mm_or_si128(_mm_or_si128(m[0], m[1]), _mm_or_si128(m[2], m[3]));
+    return _mm_movemask_epi8(any) != 0;
   }
 
-  // Whether any of the positions p .. p + kWindow - 1 starts a pair; reads one byte
-  // beyond them.
-  [[gnu::always_inline]] static bool windowHasPair(const std::uint8_t* p) {
-    Vec m0, m1, m2, m3;
-    pairMask(m0, p);
-    pairMask(m1, p + kLanes);
-    pairMask(m2, p + 2 * kLanes);
-    pairMask(m3, p + 3 * kLanes);
-    const Vec any = (m0 | m1) | (m2 | m3);
-    std::uint64_t words[kLanes / 8];
-    std::memcpy(words, &any, sizeof words);
-    std::uint64_t bits = 0;
-    for (std::uint64_t w : words) bits |= w;
-    return bits != 0;
+  static std::size_t skipForward(const std::uint8_t* p, std::size_t from, std::size_t n) {
+    while (from + kWindow + 1 <= n && !windowHasPair(p + from)) from += kWindow;
+    return from;
   }
-
-  [[gnu::always_inline]] static bool pairAt(const std::uint8_t* p) {
-    return p[0] == 0x21 && p[1] == 0xFE;
-  }
-
-  [[gnu::always_inline]] static std::size_t next(const std::uint8_t* p, std::size_t n,
-                                                 std::size_t from) {
-    std::size_t i = from;
-    while (i + kWindow + 1 <= n) {
-      if (windowHasPair(p + i)) {
-        for (std::size_t k = i; k < i + kWindow; ++k) {
-          if (pairAt(p + k)) return k;
-        }
-      }
-      i += kWindow;
-    }
-    for (; i + 1 < n; ++i) {
-      if (pairAt(p + i)) return i;
-    }
-    return kNoPair;
-  }
-
-  // end: one past the highest position that may start a pair.
-  [[gnu::always_inline]] static std::size_t previous(const std::uint8_t* p, std::size_t end) {
-    while (end >= kWindow) {
-      const std::size_t start = end - kWindow;
-      if (windowHasPair(p + start)) {
-        for (std::size_t k = end; k-- > start;) {
-          if (pairAt(p + k)) return k;
-        }
-      }
-      end = start;
-    }
-    for (std::size_t k = end; k-- > 0;) {
-      if (pairAt(p + k)) return k;
-    }
-    return kNoPair;
+  static std::size_t skipBackward(const std::uint8_t* p, std::size_t end) {
+    while (end >= kWindow && !windowHasPair(p + end - kWindow)) end -= kWindow;
+    return end;
   }
 };
 
-std::size_t nextBasic(const std::uint8_t* p, std::size_t n, std::size_t from) {
-  return Scanner<Bytes16>::next(p, n, from);
-}
-std::size_t previousBasic(const std::uint8_t* p, std::size_t end) {
-  return Scanner<Bytes16>::previous(p, end);
+struct Avx2 {
+  static constexpr std::size_t kWindow = 256;
+
+  [[gnu::target("avx2"), gnu::always_inline]] static inline bool windowHasPair(
+      const std::uint8_t* p) {
+    const __m256i introducer = _mm256_set1_epi8(0x21);
+    const __m256i label = _mm256_set1_epi8(static_cast<char>(0xFE));
+    __m256i m[8];
+    for (int j = 0; j < 8; ++j) {
+      const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * j));
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * j + 1));
+      m[j] = _mm256_and_si256(_mm256_cmpeq_epi8(here, introducer), _mm256_cmpeq_epi8(next, label));
+    }
+    // A tree of ORs, so that the eight vectors are compared independently.
+    const __m256i low = _mm256_or_si256(_mm256_or_si256(m[0], m[1]), _mm256_or_si256(m[2], m[3]));
+    const __m256i high = _mm256_or_si256(_mm256_or_si256(m[4], m[5]), _mm256_or_si256(m[6], m[7]));
+    const __m256i any = _mm256_or_si256(low, high);
+    return !_mm256_testz_si256(any, any);
+  }
+
+  [[gnu::target("avx2")]] static std::size_t skipForward(const std::uint8_t* p,
+                                                         std::size_t from, std::size_t n) {
+    while (from + kWindow + 1 <= n && !windowHasPair(p + from)) from += kWindow;
+    return from;
+  }
+  [[gnu::target("avx2")]] static std::size_t skipBackward(const std::uint8_t* p,
+                                                          std::size_t end) {
+    while (end >= kWindow && !windowHasPair(p + end - kWindow)) end -= kWindow;
+    return end;
+  }
+};
+#endif
+
+// Without vector instructions the windows are single positions.
+struct Plain {
+  static constexpr std::size_t kWindow = 1;
+  static std::size_t skipForward(const std::uint8_t* p, std::size_t from, std::size_t n) {
+    while (from + 2 <= n && !pairAt(p + from)) ++from;
+    return from;
+  }
+  static std::size_t skipBackward(const std::uint8_t* p, std::size_t end) {
+    while (end >= 1 && !pairAt(p + end - 1)) --end;
+    return end;
+  }
+};
+
+// The lowest pair at or after from; n >= 2. The part of the buffer too short for a whole
+// window is covered by one more window that ends at the buffer's end and overlaps
+// positions already passed; only those at or after from count there.
+template <typename Vectors>
+std::size_t next(const std::uint8_t* p, std::size_t n, std::size_t from) {
+  constexpr std::size_t w = Vectors::kWindow;
+  std::size_t i = Vectors::skipForward(p, from, n);
+  if (i + w + 1 <= n) {
+    for (std::size_t k = i;; ++k) {
+      if (pairAt(p + k)) return k;
+    }
+  }
+  std::size_t tailFrom = i;
+  if (n >= w + 1) {
+    const std::size_t last = n - 1 - w;
+    if (Vectors::skipForward(p, last, n) != last) return kNoPair;
+    if (tailFrom < last) tailFrom = last;
+  }
+  for (std::size_t k = tailFrom; k + 1 < n; ++k) {
+    if (pairAt(p + k)) return k;
+  }
+  return kNoPair;
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-[[gnu::target("avx2")]] std::size_t nextWide(const std::uint8_t* p, std::size_t n,
-                                             std::size_t from) {
-  return Scanner<Bytes32>::next(p, n, from);
+// The highest pair below end, where end <= n - 1 (the byte at end is read as the
+// successor of the position below it). The part below the last whole window is covered
+// by the window at the buffer's start, overlapping positions at or above end.
+template <typename Vectors>
+std::size_t previous(const std::uint8_t* p, std::size_t n, std::size_t end) {
+  constexpr std::size_t w = Vectors::kWindow;
+  end = Vectors::skipBackward(p, end);
+  if (end >= w) {
+    for (std::size_t k = end;; --k) {
+      if (pairAt(p + k - 1)) return k - 1;
+    }
+  }
+  if (n >= w + 1 && Vectors::skipBackward(p, w) == 0) return kNoPair;
+  for (std::size_t k = end; k-- > 0;) {
+    if (pairAt(p + k)) return k;
+  }
+  return kNoPair;
 }
-[[gnu::target("avx2")]] std::size_t previousWide(const std::uint8_t* p, std::size_t end) {
-  return Scanner<Bytes32>::previous(p, end);
-}
-const bool kWide = __builtin_cpu_supports("avx2");
+
+// The kind the processor has, of those asked for at most.
+PairVectors available(PairVectors wanted) {
+#if GIFSCRIB_X86_VECTORS
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  if (wanted == PairVectors::avx2 && !hasAvx2) return PairVectors::sse2;
+  return wanted;
 #else
-std::size_t nextWide(const std::uint8_t* p, std::size_t n, std::size_t from) {
-  return nextBasic(p, n, from);
-}
-std::size_t previousWide(const std::uint8_t* p, std::size_t end) { return previousBasic(p, end); }
-const bool kWide = false;
+  (void)wanted;
+  return PairVectors::plain;
 #endif
+}
 
 }  // namespace
 
 std::size_t nextPair(std::span<const std::uint8_t> bytes, std::size_t from) {
-  return kWide ? nextWide(bytes.data(), bytes.size(), from)
-               : nextBasic(bytes.data(), bytes.size(), from);
+  return nextPair(bytes, from, PairVectors::avx2);
 }
 
 std::size_t previousPair(std::span<const std::uint8_t> bytes, std::size_t before) {
-  if (bytes.size() < 2) return kNoPair;
-  const std::size_t end = before < bytes.size() - 1 ? before : bytes.size() - 1;
-  return kWide ? previousWide(bytes.data(), end) : previousBasic(bytes.data(), end);
+  return previousPair(bytes, before, PairVectors::avx2);
+}
+
+std::size_t nextPair(std::span<const std::uint8_t> bytes, std::size_t from, PairVectors vectors) {
+  const std::size_t n = bytes.size();
+  if (n < 2 || from >= n - 1) return kNoPair;
+  switch (available(vectors)) {
+#if GIFSCRIB_X86_VECTORS
+    case PairVectors::avx2: return next<Avx2>(bytes.data(), n, from);
+    case PairVectors::sse2: return next<Sse2>(bytes.data(), n, from);
+#endif
+    default: return next<Plain>(bytes.data(), n, from);
+  }
+}
+
+std::size_t previousPair(std::span<const std::uint8_t> bytes, std::size_t before,
+                         PairVectors vectors) {
+  const std::size_t n = bytes.size();
+  if (n < 2) return kNoPair;
+  const std::size_t end = before < n - 1 ? before : n - 1;
+  switch (available(vectors)) {
+#if GIFSCRIB_X86_VECTORS
+    case PairVectors::avx2: return previous<Avx2>(bytes.data(), n, end);
+    case PairVectors::sse2: return previous<Sse2>(bytes.data(), n, end);
+#endif
+    default: return previous<Plain>(bytes.data(), n, end);
+  }
 }
 
 }  // namespace gifscrib

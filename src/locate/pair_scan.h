@@ -17,4 +17,13 @@ std::size_t nextPair(std::span<const std::uint8_t> bytes, std::size_t from);
 // there is none. Pass bytes.size() to start from the top.
 std::size_t previousPair(std::span<const std::uint8_t> bytes, std::size_t before);
 
+// The kinds of vector instructions the searches can use; they find the same pairs. The
+// two above use the fastest the processor has.
+enum class PairVectors { plain, sse2, avx2 };
+// The same searches with a chosen kind (one the processor lacks falls back to the next
+// below it), so that each kind can be compared with the others.
+std::size_t nextPair(std::span<const std::uint8_t> bytes, std::size_t from, PairVectors vectors);
+std::size_t previousPair(std::span<const std::uint8_t> bytes, std::size_t before,
+                         PairVectors vectors);
+
 }  // namespace gifscrib

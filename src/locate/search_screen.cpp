@@ -18,11 +18,12 @@ void writeSearchHeader(Run& run, std::string_view what) {
   run.searchCursorY = con.cursorRow();
 }
 
-void showProgress(Run& run, std::int64_t first, std::int64_t last, std::int64_t fileSize) {
-  // Drawn once per chunk, so it is built without allocating. Offsets and sizes are
-  // 64-bit, so (offset + 1) * 100 cannot overflow for any file.
+void ProgressLine::show(std::int64_t first, std::int64_t last, std::int64_t fileSize) {
+  // Built without allocating. Offsets and sizes are 64-bit, so (offset + 1) * 100 cannot
+  // overflow for any file.
   static constexpr std::string_view kText = "Examining specified GIF file: ";
-  char line[kText.size() + 9];
+  static_assert(kText.size() + 9 == kLength);
+  char line[kLength];
   std::memcpy(line, kText.data(), kText.size());
   char* at = line + kText.size();
   const auto putPercent = [&at](std::int64_t percent) {
@@ -36,10 +37,19 @@ void showProgress(Run& run, std::int64_t first, std::int64_t last, std::int64_t 
   putPercent((last + 1) * 100 / fileSize);
   *at++ = ' ';
   *at++ = '%';
-  Console& con = run.console;
-  con.setCursor(run.searchCursorX, run.searchCursorY);
-  con.write(std::string_view(line, static_cast<std::size_t>(at - line)));
+  Console& con = run_.console;
+  if (con.cursorColumn() == shownColumn_ && con.cursorRow() == shownRow_ &&
+      std::memcmp(line, shown_, kLength) == 0) {
+    return;
+  }
+  con.setCursor(run_.searchCursorX, run_.searchCursorY);
+  con.write(std::string_view(line, kLength));
   con.clearToEndOfRow();
+  // A line that wraps (a narrow window) may scroll the screen each time: always drawn.
+  const bool fits = run_.searchCursorX + static_cast<int>(kLength) <= con.columns();
+  std::memcpy(shown_, line, kLength);
+  shownColumn_ = fits ? con.cursorColumn() : 0;
+  shownRow_ = con.cursorRow();
 }
 
 void endSearch(Run& run) {

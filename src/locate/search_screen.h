@@ -1,6 +1,7 @@
 // What both comment searches show: the header line, the progress line redrawn in place
 // once per chunk, and the abort on a waiting key.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -11,10 +12,25 @@ namespace gifscrib {
 // An empty line, the header "Searching for <what> in <gifName> (Spacebar aborts) ... ",
 // and the progress position saved at the start of the row below it.
 void writeSearchHeader(Run& run, std::string_view what);
-// "Examining specified GIF file: p1-p2 %" at the progress position for the chunk
-// first .. last of a file of fileSize bytes, each percentage right-aligned in three
-// characters ("  0", " 89", "100"), then the rest of the row cleared.
-void showProgress(Run& run, std::int64_t first, std::int64_t last, std::int64_t fileSize);
+// The progress line of one search, at the progress position.
+class ProgressLine {
+ public:
+  explicit ProgressLine(Run& run) : run_(run) {}
+  // "Examining specified GIF file: p1-p2 %" for the chunk first .. last of a file of
+  // fileSize bytes, each percentage right-aligned in three characters ("  0", " 89",
+  // "100"), then the rest of the row cleared. Nothing but this line may be written to
+  // the console while the search runs: a line the row already shows, with the cursor
+  // still after it, is not drawn again (most chunks of a large file show the same
+  // percentages as the chunk before them).
+  void show(std::int64_t first, std::int64_t last, std::int64_t fileSize);
+
+ private:
+  static constexpr std::size_t kLength = 39;  // every progress line has this length
+  Run& run_;
+  char shown_[kLength] = {};
+  int shownColumn_ = 0;  // the cursor after the line last drawn; 0 before the first
+  int shownRow_ = 0;
+};
 // Ends the progress line; with a key waiting then (it is left waiting), writes
 // "Abort chosen." and ends the run.
 void endSearch(Run& run);

@@ -9,22 +9,39 @@
 namespace gifscrib {
 namespace {
 
-// Reads through the memo's window when there is one, else straight from the file.
-std::size_t readBytes(File& gif, ValidationMemo* memo, std::int64_t offset,
-                      std::span<std::uint8_t> into) {
-  return memo != nullptr ? memo->read(gif, offset, into) : gif.readAt(offset, into);
-}
+// Where a validation reads: the block of the search's reader when it holds the bytes,
+// else the memo's window when there is one, else the file itself.
+class Source {
+ public:
+  Source(File& gif, ChunkReader* reader, ValidationMemo* memo)
+      : gif_(gif), reader_(reader), memo_(memo) {}
+  File& file() { return gif_; }
+  std::size_t read(std::int64_t offset, std::span<std::uint8_t> into) {
+    if (reader_ != nullptr && reader_->holds(offset, static_cast<std::int64_t>(into.size()))) {
+      return reader_->readAt(offset, into);
+    }
+    return memo_ != nullptr ? memo_->read(gif_, offset, into) : gif_.readAt(offset, into);
+  }
+
+ private:
+  File& gif_;
+  ChunkReader* reader_;
+  ValidationMemo* memo_;
+};
 
 // Marks every size byte of the chain from first up to and including stop. The sizes are
 // read again rather than kept, so a chain of any length needs no memory beyond the marks.
-void markChain(File& gif, std::int64_t first, std::int64_t stop, ValidationMemo& memo) {
+void markChain(Source& source, std::int64_t first, std::int64_t stop, ValidationMemo& memo) {
   for (std::int64_t p = first; p <= stop;) {
     memo.markInvalid(p);
     std::uint8_t size = 0;
-    if (memo.read(gif, p, std::span(&size, 1)) != 1) break;
+    if (source.read(p, std::span(&size, 1)) != 1) break;
     p += 1 + size;
   }
 }
+
+std::optional<ValidComment> validateFrom(Source& source, std::int64_t fileSize,
+                                         std::int64_t candidate, ValidationMemo* memo);
 
 }  // namespace
 
@@ -59,12 +76,27 @@ std::size_t ValidationMemo::read(File& gif, std::int64_t offset, std::span<std::
 
 std::optional<ValidComment> validateComment(File& gif, std::int64_t fileSize,
                                             std::int64_t candidate, ValidationMemo* memo) {
+  Source source(gif, nullptr, memo);
+  return validateFrom(source, fileSize, candidate, memo);
+}
+
+std::optional<ValidComment> validateComment(ChunkReader& reader, std::int64_t candidate,
+                                            ValidationMemo* memo) {
+  Source source(reader.file(), &reader, memo);
+  return validateFrom(source, reader.fileSize(), candidate, memo);
+}
+
+namespace {
+
+std::optional<ValidComment> validateFrom(Source& source, std::int64_t fileSize,
+                                         std::int64_t candidate, ValidationMemo* memo) {
   const std::int64_t last = fileSize - 1;
   if (candidate + 2 > last) return std::nullopt;
   // The size byte, and the byte after it for the empty form.
   std::array<std::uint8_t, 2> head{};
-  if (readBytes(gif, memo, candidate + 2, head) == 0) {
-    runtimeError(kDiskReadError, "read " + gif.hostPath(), "the file ended before its size");
+  if (source.read(candidate + 2, head) == 0) {
+    runtimeError(kDiskReadError, "read " + source.file().hostPath(),
+                 "the file ended before its size");
   }
   std::uint8_t size = head[0];
   std::int64_t terminator;
@@ -77,7 +109,7 @@ std::optional<ValidComment> validateComment(File& gif, std::int64_t fileSize,
     const std::int64_t first = candidate + 2;
     std::int64_t p = first;  // the size byte of the current sub-block
     const auto invalid = [&]() -> std::optional<ValidComment> {
-      if (memo != nullptr) markChain(gif, first, p, *memo);
+      if (memo != nullptr) markChain(source, first, p, *memo);
       return std::nullopt;
     };
     // Each sub-block is read together with the size byte that follows it.
@@ -87,7 +119,7 @@ std::optional<ValidComment> validateComment(File& gif, std::int64_t fileSize,
       const std::int64_t q = p + 1;  // just after the size byte
       if (q + size > last) return invalid();
       const std::size_t n = static_cast<std::size_t>(size) + 1;
-      if (readBytes(gif, memo, q, std::span(block.data(), n)) != n) return invalid();
+      if (source.read(q, std::span(block.data(), n)) != n) return invalid();
       for (std::size_t k = 0; k < size; ++k) {
         if (!inBlankSet(block[k])) ++nonBlank;
         if (block[k] == 0x00 && k + 1 < size) return invalid();
@@ -105,5 +137,7 @@ std::optional<ValidComment> validateComment(File& gif, std::int64_t fileSize,
   if (terminator + 1 > last) return std::nullopt;
   return ValidComment{terminator, static_cast<std::uint8_t>(nonBlank == 0 ? 1 : 0)};
 }
+
+}  // namespace
 
 }  // namespace gifscrib

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "locate/chunk_reader.h"
 #include "platform/file.h"
 
 namespace gifscrib {
@@ -55,6 +56,9 @@ struct ValidComment {
 // of an invalid candidate is marked in it.
 std::optional<ValidComment> validateComment(File& gif, std::int64_t fileSize,
                                             std::int64_t candidate,
+                                            ValidationMemo* memo = nullptr);
+// The same in the file a search reads: bytes its block holds are taken from there.
+std::optional<ValidComment> validateComment(ChunkReader& reader, std::int64_t candidate,
                                             ValidationMemo* memo = nullptr);
 
 }  // namespace gifscrib

@@ -101,11 +101,15 @@ int collectMatches(DIR* dir, const std::string& hostDir, std::string_view extens
     }
     const std::string name = entry->d_name;
     if (!endsWithIgnoringCase(name, wanted)) continue;
-    std::string full = hostDir;
-    if (full.back() != '/') full += '/';
-    full += name;
-    struct stat st {};
-    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Most file systems tell the kind of entry; a link, or a kind not told, is looked at.
+    if (entry->d_type != DT_REG) {
+      if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+      std::string full = hostDir;
+      if (full.back() != '/') full += '/';
+      full += name;
+      struct stat st {};
+      if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    }
     found.push_back({name});
   }
   closedir(dir);
@@ -132,20 +136,36 @@ std::optional<std::vector<FoundFile>> findFilesWithExtension(std::string_view do
   return found;
 }
 
-std::vector<FoundFile> listFilesWithExtension(const std::string& hostDir,
-                                              std::string_view extension) {
-  const std::string dirPath = hostDir.empty() ? std::string(".") : hostDir;
-  DIR* dir = opendir(dirPath.c_str());
+ListedDirectory::ListedDirectory(const std::string& hostDir, std::string_view extension)
+    : hostDir_(hostDir.empty() ? std::string(".") : hostDir) {
+  DIR* dir = opendir(hostDir_.c_str());
   if (dir == nullptr) {
     const int err = errno;
     runtimeError(err == ENOENT || err == ENOTDIR ? kPathNotFound : kAccessDenied,
-                 "list directory " + dirPath, std::strerror(err));
+                 "list directory " + hostDir_, std::strerror(err));
   }
-  std::vector<FoundFile> found;
-  if (const int err = collectMatches(dir, dirPath, extension, found); err != 0) {
-    runtimeError(kDiskReadError, "list directory " + dirPath, std::strerror(err));
+  fd_ = fcntl(dirfd(dir), F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) {
+    const int err = errno;
+    closedir(dir);
+    runtimeError(kTooManyOpenFiles, "list directory " + hostDir_, std::strerror(err));
   }
-  return found;
+  if (const int err = collectMatches(dir, hostDir_, extension, files_); err != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    runtimeError(kDiskReadError, "list directory " + hostDir_, std::strerror(err));
+  }
+}
+
+ListedDirectory::~ListedDirectory() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+File ListedDirectory::openReadWriteOrEnd(const FoundFile& file) const {
+  std::string hostPath = hostDir_ == "." ? file.hostName
+                         : hostDir_.back() == '/' ? hostDir_ + file.hostName
+                                                  : hostDir_ + '/' + file.hostName;
+  return File::openListedReadWriteOrEnd(fd_, file.hostName, std::move(hostPath));
 }
 
 }  // namespace gifscrib

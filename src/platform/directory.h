@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file.h"
+
 namespace gifscrib {
 
 // "C:\" followed by the working directory's components joined by "\", upper-cased
@@ -49,8 +51,23 @@ struct FoundFile {
 std::optional<std::vector<FoundFile>> findFilesWithExtension(std::string_view dosDir,
                                                              std::string_view extension);
 // The same for a host directory (empty = current) where the run cannot go on without the
-// list: a directory that cannot be read ends the run.
-std::vector<FoundFile> listFilesWithExtension(const std::string& hostDir,
-                                              std::string_view extension);
+// list, held open while the listed files are opened one after another by their names
+// within it. A directory that cannot be read ends the run.
+class ListedDirectory {
+ public:
+  ListedDirectory(const std::string& hostDir, std::string_view extension);
+  ~ListedDirectory();
+  ListedDirectory(const ListedDirectory&) = delete;
+  ListedDirectory& operator=(const ListedDirectory&) = delete;
+
+  const std::vector<FoundFile>& files() const { return files_; }
+  // Opens a listed file for reading and writing (File::openListedReadWriteOrEnd).
+  File openReadWriteOrEnd(const FoundFile& file) const;
+
+ private:
+  std::string hostDir_;
+  int fd_ = -1;  // the directory, for opening the files by name
+  std::vector<FoundFile> files_;
+};
 
 }  // namespace gifscrib

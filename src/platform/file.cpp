@@ -18,19 +18,29 @@ namespace {
   runtimeError(code, std::string(what) + " " + path, std::strerror(err));
 }
 
+// How a regular file is opened.
+enum class Opening {
+  checkedByName,  // refused by its name first when it is not a regular file
+  listedRegular,  // a directory listing has just shown it to be one
+};
+
 // Opens a regular file without blocking (anything else is refused, and should it turn
-// into a FIFO or device meanwhile, it is opened non-blocking and closed again); the descriptor, or -1 with the host's errno (EISDIR for anything that
-// is not a regular file).
-int openRegular(const std::string& path, int access, int& err) {
+// into a FIFO or device meanwhile, it is opened non-blocking and closed again); the
+// descriptor, or -1 with the host's errno (EISDIR for anything that is not a regular
+// file). size receives the file's size.
+// A relative path is taken from the directory (AT_FDCWD: the working directory).
+int openRegular(int directory, const std::string& path, int access, Opening opening, int& err,
+                std::int64_t& size) {
   // Refused before opening where possible: opening some devices has effects of its own.
   struct stat before {};
-  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+  if (opening == Opening::checkedByName && ::fstatat(directory, path.c_str(), &before, 0) == 0 &&
+      !S_ISREG(before.st_mode)) {
     err = EISDIR;
     return -1;
   }
   int fd;
   do {
-    fd = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::openat(directory, path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     err = errno;
@@ -42,7 +52,22 @@ int openRegular(const std::string& path, int access, int& err) {
     err = EISDIR;
     return -1;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  size = st.st_size;
+  // Regular files ignore O_NONBLOCK; a file only read through keeps it, saving a call.
+  if (opening == Opening::checkedByName) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// openRegular for reading and writing where the run cannot go on without the file;
+// hostPath names it in messages.
+int openHostOrEnd(int directory, const std::string& path, const std::string& hostPath,
+                  Opening opening, std::int64_t& size) {
+  int err = 0;
+  const int fd = openRegular(directory, path, O_RDWR, opening, err, size);
+  if (fd < 0) {
+    if (err == EISDIR) runtimeError(kAccessDenied, "open " + hostPath, "not a regular file");
+    fail(dosErrorForOpen(err), "open", hostPath, err);
+  }
   return fd;
 }
 
@@ -52,18 +77,20 @@ std::optional<File> File::openReadWrite(std::string_view dosName) {
   auto path = hostPathFor(dosName);
   if (!path) return std::nullopt;
   int err = 0;
-  const int fd = openRegular(*path, O_RDWR, err);
+  std::int64_t size = 0;
+  const int fd = openRegular(AT_FDCWD, *path, O_RDWR, Opening::checkedByName, err, size);
   if (fd < 0) return std::nullopt;
-  return File(fd, *path);
+  return File(fd, *path, size);
 }
 
 std::optional<File> File::openReadOnly(std::string_view dosName) {
   auto path = hostPathFor(dosName);
   if (!path) return std::nullopt;
   int err = 0;
-  const int fd = openRegular(*path, O_RDONLY, err);
+  std::int64_t size = 0;
+  const int fd = openRegular(AT_FDCWD, *path, O_RDONLY, Opening::checkedByName, err, size);
   if (fd < 0) return std::nullopt;
-  return File(fd, *path);
+  return File(fd, *path, size);
 }
 
 File File::openReadWriteOrEnd(std::string_view dosName) {
@@ -73,13 +100,16 @@ File File::openReadWriteOrEnd(std::string_view dosName) {
 }
 
 File File::openHostReadWriteOrEnd(const std::string& hostPath) {
-  int err = 0;
-  const int fd = openRegular(hostPath, O_RDWR, err);
-  if (fd < 0) {
-    if (err == EISDIR) runtimeError(kAccessDenied, "open " + hostPath, "not a regular file");
-    fail(dosErrorForOpen(err), "open", hostPath, err);
-  }
-  return File(fd, hostPath);
+  std::int64_t size = 0;
+  const int fd = openHostOrEnd(AT_FDCWD, hostPath, hostPath, Opening::checkedByName, size);
+  return File(fd, hostPath, size);
+}
+
+File File::openListedReadWriteOrEnd(int directory, const std::string& name,
+                                    std::string hostPath) {
+  std::int64_t size = 0;
+  const int fd = openHostOrEnd(directory, name, hostPath, Opening::listedRegular, size);
+  return File(fd, std::move(hostPath), size);
 }
 
 std::optional<File> File::createExclusive(std::string_view dosName, unsigned mode) {
@@ -97,7 +127,8 @@ std::optional<File> File::createExclusive(std::string_view dosName, unsigned mod
   return File(fd, *path);
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_), hostPath_(std::move(other.hostPath_)) {
+File::File(File&& other) noexcept
+    : fd_(other.fd_), hostPath_(std::move(other.hostPath_)), sizeAtOpen_(other.sizeAtOpen_) {
   other.fd_ = -1;
 }
 
@@ -106,6 +137,7 @@ File& File::operator=(File&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = other.fd_;
     hostPath_ = std::move(other.hostPath_);
+    sizeAtOpen_ = other.sizeAtOpen_;
     other.fd_ = -1;
   }
   return *this;

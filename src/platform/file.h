@@ -22,6 +22,12 @@ class File {
   static File openReadWriteOrEnd(std::string_view dosName);
   // The same for a host path, such as one built from a directory listing.
   static File openHostReadWriteOrEnd(const std::string& hostPath);
+  // The same for a file that a directory listing has just shown to be a regular file,
+  // named within the listed directory's open descriptor (hostPath: its name in
+  // messages). Made for reading it through at once: the name is not looked at before
+  // the open, and the descriptor stays non-blocking (which regular files ignore).
+  static File openListedReadWriteOrEnd(int directory, const std::string& name,
+                                       std::string hostPath);
   // Creates a new file under the DOS name as written, never replacing an entry that
   // exists (checked by the host at creation); nullopt when one exists. Any other failure
   // ends the run.
@@ -36,6 +42,8 @@ class File {
   bool isOpen() const { return fd_ >= 0; }
   const std::string& hostPath() const { return hostPath_; }
   std::int64_t size() const;
+  // The size when the file was opened (-1 for a created file); size() asks again.
+  std::int64_t sizeAtOpen() const { return sizeAtOpen_; }
   std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> into);  // short at end
   std::uint8_t readByteAt(std::int64_t offset);  // the byte must exist
   void writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes);  // all or error
@@ -46,9 +54,11 @@ class File {
   int descriptor() const { return fd_; }
 
  private:
-  File(int fd, std::string hostPath) : fd_(fd), hostPath_(std::move(hostPath)) {}
+  File(int fd, std::string hostPath, std::int64_t sizeAtOpen = -1)
+      : fd_(fd), hostPath_(std::move(hostPath)), sizeAtOpen_(sizeAtOpen) {}
   int fd_ = -1;
   std::string hostPath_;
+  std::int64_t sizeAtOpen_ = -1;
 };
 
 }  // namespace gifscrib

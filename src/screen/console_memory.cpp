@@ -45,25 +45,33 @@ void MemoryConsole::scrolledOff(std::span<const Cell> topRow) {
 
 namespace {
 
-std::string rowToUtf8(std::span<const Cell> row) {
-  std::string bytes;
-  for (const Cell& c : row) bytes += static_cast<char>(c.ch);
-  bytes.erase(bytes.find_last_not_of(' ') + 1);
-  return cp437ToUtf8(bytes);
+// Appends the row's glyphs as UTF-8, trailing blanks dropped; whether anything was left.
+bool appendRow(std::string& text, std::span<const Cell> row) {
+  std::size_t used = row.size();
+  while (used > 0 && row[used - 1].ch == ' ') --used;
+  for (std::size_t k = 0; k < used; ++k) text += cp437Glyph(row[k].ch);
+  return used > 0;
 }
 
 }  // namespace
 
 std::string MemoryConsole::transcript() const {
-  std::vector<std::string> lines;
-  for (const auto& row : scrolled_) lines.push_back(rowToUtf8(row));
-  for (int r = 1; r <= rows(); ++r) {
-    lines.push_back(rowToUtf8(cells().subspan(static_cast<std::size_t>((r - 1) * columns()),
-                                              static_cast<std::size_t>(columns()))));
-  }
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  // Built in one string: a long run keeps tens of thousands of rows.
   std::string text;
-  for (const std::string& line : lines) text += line + "\n";
+  text.reserve((scrolled_.size() + static_cast<std::size_t>(rows())) *
+               (static_cast<std::size_t>(columns()) / 2 + 1));
+  std::size_t kept = 0;  // the length up to the end of the last row that is not empty
+  const auto addRow = [&](std::span<const Cell> row) {
+    const bool filled = appendRow(text, row);
+    text += '\n';
+    if (filled) kept = text.size();
+  };
+  for (const auto& row : scrolled_) addRow(row);
+  for (int r = 1; r <= rows(); ++r) {
+    addRow(cells().subspan(static_cast<std::size_t>((r - 1) * columns()),
+                           static_cast<std::size_t>(columns())));
+  }
+  text.resize(kept);
   return text;
 }
 

@@ -137,6 +137,34 @@ TEST(ScanDirectory, OneAlignedRowPerFileAndOnlyTheNotesBetween) {
   EXPECT_EQ(1, r.console->cursorColumn());
 }
 
+TEST(ScanDirectory, LinksToGifFilesAreScannedAndOtherLinksAreNot) {
+  TempDir dir;
+  dir.write("a.gif", gifWithComments(1));
+  dir.makeDir("folder");
+  std::filesystem::create_symlink("a.gif", dir.file("link.gif"));
+  std::filesystem::create_symlink("missing.gif", dir.file("dangling.gif"));
+  std::filesystem::create_symlink("folder", dir.file("folder.gif"));
+  EXPECT_EQ((std::vector<std::string>{"", "A.GIF        contains 1 comment only.",
+                                      "LINK.GIF     contains 1 comment only."}),
+            runProgram({"/a"}).lines());
+}
+
+// A file larger than the first read, which also serves the signature test: the search
+// goes on reading past it.
+TEST(ScanDirectory, ALargeFileIsSearchedToItsEnd) {
+  TempDir dir;
+  dir.write("big.gif", GifBuilder()
+                           .header()
+                           .filler(245750, 0x00)
+                           .comment("abc")  // at 245763, across the end of the first read
+                           .filler(300000, 0x00)
+                           .comment("xyz")
+                           .trailer()
+                           .bytes());
+  EXPECT_EQ((std::vector<std::string>{"", "BIG.GIF      contains 2 comments."}),
+            runProgram({"/a"}).lines());
+}
+
 TEST(ScanDirectory, RowsOfASpecifiedDirectoryNameTheFilesWithTheirPath) {
   TempDir dir;
   dir.makeDir("gifs");

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "locate/all_comments.h"
+#include "locate/chunk_reader.h"
 #include "locate/last_comment.h"
 #include "ops/extract.h"
 #include "support/corpus.h"
@@ -85,6 +86,14 @@ const Placement kPlacements[] = {
      {1000, 1004}},
     {"pairs only in image data", 30000,
      {{700, Bytes{0x21, 0xFE, 0x02, 0x00, 0x05}}, {15000, Bytes{0x21, 0xFE, 0xF0}}}, {}},
+    // Blocks of 24 chunks are read forward from 6 (the next at 245766); backward ones end
+    // at the end of the file and grow from one chunk (589760 .. 599999, then 569280 ..).
+    {"across the edge of a forward block", 600000, {{245763, kAbc}}, {245763}},
+    {"forward seam at the edge of a block", 600000, {{245765, kAbc}}, {245765}},
+    {"backward seam at the edge of a block", 600000, {{589759, kAbc}}, {589759}},
+    {"across the edge of a backward block", 600000, {{569277, kAbc}}, {569277}},
+    {"in several blocks", 600000, {{100, kAbc}, {300000, kAbc}, {599000, kAbc}},
+     {100, 300000, 599000}},
     {"one chunk: 10246 bytes", 10246, {{6, kAbc}}, {6}},
     {"two chunks: 10247 bytes, comment at 6", 10247, {{6, kAbc}}, {6}},
 };
@@ -262,6 +271,23 @@ TEST(Searches, ProgressLinesOfEveryChunk) {
   dir.write("ONE.GIF", placed(10246, {}));
   EXPECT_EQ(examining({"  0-100"}), progressOf(findLastComment, "ONE.GIF"));
   EXPECT_EQ(examining({"  0-100"}), progressOf(findAllComments, "ONE.GIF"));
+}
+
+// In a window too narrow for the progress line, each chunk's line wraps, and on the
+// bottom row every redraw scrolls the screen, also when the percentages are the same.
+TEST(Searches, NarrowWindowDrawsTheProgressOfEveryChunk) {
+  TempDir dir;
+  const std::size_t size = 10000000;  // 977 chunks, about ten to a percentage
+  dir.write("BIG.GIF", placed(size, {}));
+  MemoryConsole con(30, 25);
+  for (int i = 0; i < 25; ++i) con.lineEnd();
+  gifscrib::Run run(con, {"BIG.GIF"});
+  run.settings.gifName = "BIG.GIF";
+  run.gifFile = File::openReadWrite("BIG.GIF");
+  const std::size_t before = con.scrolledRows().size();
+  findAllComments(run);
+  const std::size_t chunks = (size - 6 + kChunkSize - 1) / kChunkSize;
+  EXPECT_LE(before + chunks, con.scrolledRows().size());
 }
 
 TEST(Searches, AnyWaitingKeyAbortsAndStaysQueued) {
