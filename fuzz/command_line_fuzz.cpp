@@ -13,13 +13,7 @@
 #include <climits>
 #include <string>
 
-#include "driver/arguments.h"
 #include "driver/main_sequence.h"
-#include "driver/scan_argument.h"
-#include "driver/switches.h"
-#include "driver/usage.h"
-#include "platform/process.h"
-#include "screen/credits.h"
 #include "support/fuzz_support.h"
 
 using namespace gifscrib;
