@@ -23,7 +23,8 @@ struct Item {
 std::string at(std::int64_t offset) { return " at offset " + std::to_string(offset); }
 
 void checkFrame(const GifPlan& plan) {
-  if (plan.frameWidth < 1 || plan.frameWidth > 65535 || plan.frameHeight < 1 || plan.frameHeight > 65535) {
+  if (plan.frameWidth < 1 || plan.frameWidth > 65535 || plan.frameHeight < 1 ||
+      plan.frameHeight > 65535) {
     throw std::invalid_argument("frame dimensions must lie in 1..65535");
   }
   if ((plan.frameWidth >> 8) == 0x21 && (plan.frameHeight & 0xFF) == 0xFE) {
@@ -37,7 +38,8 @@ std::vector<Item> layOut(const GifPlan& plan) {
   const std::int64_t trailer = plan.size - plan.trailingBytes - 1;
   if (trailer < kHeaderBytes + kMinImageBytes) {
     throw std::invalid_argument("a GIF of " + std::to_string(plan.size) + " bytes with " +
-                                std::to_string(plan.trailingBytes) + " trailing bytes has no room for an image");
+                                std::to_string(plan.trailingBytes) +
+                                " trailing bytes has no room for an image");
   }
 
   std::vector<Item> comments;
@@ -58,7 +60,8 @@ std::vector<Item> layOut(const GifPlan& plan) {
       comments.push_back({Item::Kind::comment, c.offset, commentBytes(c.text), &c.text});
     }
   }
-  std::stable_sort(comments.begin(), comments.end(), [](const Item& a, const Item& b) { return a.offset < b.offset; });
+  std::stable_sort(comments.begin(), comments.end(),
+                   [](const Item& a, const Item& b) { return a.offset < b.offset; });
 
   std::vector<Item> items;
   std::int64_t next = kHeaderBytes;  // first byte not yet laid out
@@ -67,7 +70,8 @@ std::vector<Item> layOut(const GifPlan& plan) {
     const std::int64_t gap = upTo - next;
     if (gap > 0 && gap < kMinImageBytes) {
       throw std::invalid_argument("a gap of " + std::to_string(gap) + " bytes" + at(next) +
-                                  " is too small for an image (at least " + std::to_string(kMinImageBytes) + ")");
+                                  " is too small for an image (at least " +
+                                  std::to_string(kMinImageBytes) + ")");
     }
     if (gap > 0) {
       items.push_back({Item::Kind::gap, next, gap, nullptr});
@@ -76,10 +80,12 @@ std::vector<Item> layOut(const GifPlan& plan) {
   };
   for (const Item& c : comments) {
     if (c.offset < next) {
-      throw std::invalid_argument("a comment" + at(c.offset) + " overlaps the header or another comment");
+      throw std::invalid_argument("a comment" + at(c.offset) +
+                                  " overlaps the header or another comment");
     }
     if (c.offset + c.bytes > trailer) {
-      throw std::invalid_argument("a comment" + at(c.offset) + " runs past the trailer" + at(trailer));
+      throw std::invalid_argument("a comment" + at(c.offset) + " runs past the trailer" +
+                                  at(trailer));
     }
     fill(c.offset);
     items.push_back(c);
@@ -124,7 +130,8 @@ Bytes commentBlock(const std::string& text) {
   for (std::size_t from = 0; from < text.size(); from += 255) {
     const std::size_t n = std::min<std::size_t>(255, text.size() - from);
     b.push_back(static_cast<std::uint8_t>(n));
-    b.insert(b.end(), text.begin() + static_cast<long>(from), text.begin() + static_cast<long>(from + n));
+    b.insert(b.end(), text.begin() + static_cast<long>(from),
+             text.begin() + static_cast<long>(from + n));
   }
   b.push_back(0x00);
   return b;
@@ -209,7 +216,8 @@ GifLayout writeGifFile(const GifPlan& plan, const std::string& path) {
   planGif(plan);  // a plan that cannot be met leaves no file behind
   try {
     FileSink file(path);
-    const GifLayout layout = writeGif(plan, [&](std::span<const std::uint8_t> bytes) { file.write(bytes); });
+    const GifLayout layout =
+        writeGif(plan, [&](std::span<const std::uint8_t> bytes) { file.write(bytes); });
     file.close();
     return layout;
   } catch (const std::runtime_error&) {
@@ -225,7 +233,8 @@ std::vector<SmallGif> planDirectory(const DirectoryPlan& plan) {
   for (int i = 0; i < plan.count; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "G%07d.GIF", i + 1);
-    const std::uint64_t spread = (static_cast<std::uint64_t>(i) * 2654435761u) % static_cast<std::uint64_t>(plan.meanSize);
+    const std::uint64_t spread =
+        (static_cast<std::uint64_t>(i) * 2654435761u) % static_cast<std::uint64_t>(plan.meanSize);
     files.push_back({name, plan.meanSize / 2 + static_cast<std::int64_t>(spread), i % 4});
   }
   return files;

@@ -32,9 +32,12 @@ std::int64_t parseBytes(std::string_view text) {
   std::int64_t unit = 1;
   if (!text.empty()) {
     switch (text.back()) {
-      case 'K': case 'k': unit = std::int64_t{1} << 10; break;
-      case 'M': case 'm': unit = std::int64_t{1} << 20; break;
-      case 'G': case 'g': unit = std::int64_t{1} << 30; break;
+      case 'K':
+      case 'k': unit = std::int64_t{1} << 10; break;
+      case 'M':
+      case 'm': unit = std::int64_t{1} << 20; break;
+      case 'G':
+      case 'g': unit = std::int64_t{1} << 30; break;
       default: break;
     }
     if (unit != 1) text.remove_suffix(1);
@@ -46,21 +49,24 @@ std::int64_t parseBytes(std::string_view text) {
   } catch (const std::exception&) {
     used = 0;
   }
-  if (used == 0 || used != text.size() || value < 0) usage("not a byte count: " + std::string(text));
+  if (used == 0 || used != text.size() || value < 0)
+    usage("not a byte count: " + std::string(text));
   return value * unit;
 }
 
 CommentRequest parseComment(std::string_view request, std::int64_t size, int number) {
   CommentRequest c;
   const std::size_t eq = request.find('=');
-  c.text = eq == std::string_view::npos ? "Comment " + std::to_string(number) : std::string(request.substr(eq + 1));
+  c.text = eq == std::string_view::npos ? "Comment " + std::to_string(number)
+                                        : std::string(request.substr(eq + 1));
   const std::string_view where = request.substr(0, eq);
   if (where == "start") {
     c.where = CommentRequest::Where::afterHeader;
   } else if (where == "end") {
     c.where = CommentRequest::Where::beforeTrailer;
   } else if (!where.empty() && where.back() == '%') {
-    const double percent = std::strtod(std::string(where.substr(0, where.size() - 1)).c_str(), nullptr);
+    const double percent =
+        std::strtod(std::string(where.substr(0, where.size() - 1)).c_str(), nullptr);
     c.offset = static_cast<std::int64_t>(static_cast<double>(size) * percent / 100.0);
   } else {
     c.offset = parseBytes(where);
@@ -78,12 +84,14 @@ int writeOneGif(int argc, char** argv) {
     if (i + 1 >= argc) usage("missing value after " + std::string(option));
     const std::string_view value = argv[++i];
     if (option == "--comment") {
-      plan.comments.push_back(parseComment(value, plan.size, static_cast<int>(plan.comments.size()) + 1));
+      plan.comments.push_back(
+          parseComment(value, plan.size, static_cast<int>(plan.comments.size()) + 1));
     } else if (option == "--after-trailer") {
       plan.trailingBytes = parseBytes(value);
     } else if (option == "--frame") {
       int w = 0, h = 0;
-      if (std::sscanf(std::string(value).c_str(), "%dx%d", &w, &h) != 2) usage("not WxH: " + std::string(value));
+      if (std::sscanf(std::string(value).c_str(), "%dx%d", &w, &h) != 2)
+        usage("not WxH: " + std::string(value));
       plan.frameWidth = w;
       plan.frameHeight = h;
     } else {
@@ -94,7 +102,8 @@ int writeOneGif(int argc, char** argv) {
   std::printf("%s: %lld bytes, %zu images, trailer at %lld, comments at", path.c_str(),
               static_cast<long long>(layout.size), layout.imageOffsets.size(),
               static_cast<long long>(layout.trailerOffset));
-  for (std::int64_t offset : layout.commentOffsets) std::printf(" %lld", static_cast<long long>(offset));
+  for (std::int64_t offset : layout.commentOffsets)
+    std::printf(" %lld", static_cast<long long>(offset));
   std::printf("\n");
   return 0;
 }
@@ -104,7 +113,8 @@ int writeDirectory(int argc, char** argv) {
   gifscrib::gifgen::DirectoryPlan plan;
   plan.count = static_cast<int>(parseBytes(argv[3]));
   for (int i = 4; i < argc; i += 2) {
-    if (std::string_view(argv[i]) != "--mean-size" || i + 1 >= argc) usage("unknown option " + std::string(argv[i]));
+    if (std::string_view(argv[i]) != "--mean-size" || i + 1 >= argc)
+      usage("unknown option " + std::string(argv[i]));
     plan.meanSize = parseBytes(argv[i + 1]);
   }
   if (plan.meanSize < 2048) usage("--mean-size must be at least 2K");

@@ -101,11 +101,12 @@ Framed frame(const Bytes& stream, const std::vector<int>& sizes) {
 Bytes framedWithoutPairs(std::vector<std::uint16_t>& codes, const std::vector<int>& sizes) {
   for (;;) {
     const Framed f = frame(pack(codes), sizes);
-    const auto pair = std::adjacent_find(f.bytes.begin(), f.bytes.end(), [](std::uint8_t a, std::uint8_t b) {
-      return a == 0x21 && b == 0xFE;
-    });
+    const auto pair =
+        std::adjacent_find(f.bytes.begin(), f.bytes.end(),
+                           [](std::uint8_t a, std::uint8_t b) { return a == 0x21 && b == 0xFE; });
     if (pair == f.bytes.end()) return f.bytes;
-    const std::int64_t streamAt = f.streamIndex[static_cast<std::size_t>(pair - f.bytes.begin()) + 1];
+    const std::int64_t streamAt =
+        f.streamIndex[static_cast<std::size_t>(pair - f.bytes.begin()) + 1];
     if (streamAt < 0) throw std::logic_error("size byte 0xFE");
     bool changed = false;
     for (std::int64_t bit = streamAt * 8; bit < streamAt * 8 + 8 && !changed; ++bit) {
@@ -125,7 +126,8 @@ struct Tile {
   Bytes run;                            // kTilesPerRun framed tiles back to back
 };
 
-std::vector<std::uint16_t> periodCodes(const std::vector<std::uint16_t>& literals, std::int64_t periods) {
+std::vector<std::uint16_t> periodCodes(const std::vector<std::uint16_t>& literals,
+                                       std::int64_t periods) {
   std::vector<std::uint16_t> codes;
   codes.reserve(static_cast<std::size_t>(periods * (kLiteralsPerClear + 1)));
   for (std::int64_t p = 0; p < periods; ++p) {
@@ -154,7 +156,8 @@ const Tile& tile() {
                   t.literals.begin() + p * kLiteralsPerClear);
     }
     t.run.reserve(static_cast<std::size_t>(kTileBytes * kTilesPerRun));
-    for (std::int64_t i = 0; i < kTilesPerRun; ++i) t.run.insert(t.run.end(), one.begin(), one.end());
+    for (std::int64_t i = 0; i < kTilesPerRun; ++i)
+      t.run.insert(t.run.end(), one.begin(), one.end());
     return t;
   }();
   return built;
@@ -165,7 +168,10 @@ template <typename Fits>
 std::int64_t largestFitting(std::int64_t low, std::int64_t high, Fits fits) {
   while (low < high) {
     const std::int64_t mid = low + (high - low + 1) / 2;
-    if (fits(mid)) low = mid; else high = mid - 1;
+    if (fits(mid))
+      low = mid;
+    else
+      high = mid - 1;
   }
   return low;
 }
@@ -193,7 +199,8 @@ ImagePlan planImage(std::int64_t budget, int maxWidth, int maxHeight) {
     plan.height = maxHeight;
   } else if (fits(maxWidth)) {
     plan.width = maxWidth;
-    plan.height = static_cast<int>(largestFitting(1, maxHeight - 1, [&](std::int64_t h) { return fits(maxWidth * h); }));
+    plan.height = static_cast<int>(
+        largestFitting(1, maxHeight - 1, [&](std::int64_t h) { return fits(maxWidth * h); }));
   } else {
     plan.width = static_cast<int>(largestFitting(1, maxWidth - 1, fits));
     plan.height = 1;
@@ -228,7 +235,8 @@ void writeImage(const ImagePlan& plan, const ByteSink& sink) {
   const std::int64_t periods = pixels / kLiteralsPerClear;
   std::int64_t tiles = periods / kPeriodsPerTile;
   // What follows the tiles needs at least one byte per sub-block.
-  while (tiles > 0 && plan.blocks - tiles * kTileBlocks > plan.dataBytes - tiles * kTileStreamBytes) --tiles;
+  while (tiles > 0 && plan.blocks - tiles * kTileBlocks > plan.dataBytes - tiles * kTileStreamBytes)
+    --tiles;
   for (std::int64_t done = 0; done < tiles;) {
     const std::int64_t n = std::min(kTilesPerRun, tiles - done);
     sink(std::span<const std::uint8_t>(t.run.data(), static_cast<std::size_t>(n * kTileBytes)));

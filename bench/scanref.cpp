@@ -56,7 +56,8 @@ std::uint64_t countPairs(const std::uint8_t* bytes, std::size_t n) {
       hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(a, bang), _mm_cmpeq_epi8(b, label)));
     }
     if (_mm_movemask_epi8(hit) != 0) {
-      for (std::size_t j = 0; j < 64; ++j) count += (bytes[i + j] == 0x21) & (bytes[i + j + 1] == 0xFE);
+      for (std::size_t j = 0; j < 64; ++j)
+        count += (bytes[i + j] == 0x21) & (bytes[i + j + 1] == 0xFE);
     }
   }
 #endif
@@ -66,7 +67,8 @@ std::uint64_t countPairs(const std::uint8_t* bytes, std::size_t n) {
 
 struct Buffer {
   explicit Buffer(std::size_t piece)
-      : base(static_cast<std::uint8_t*>(std::aligned_alloc(4096, (piece + kFront + 4096) / 4096 * 4096))) {
+      : base(static_cast<std::uint8_t*>(
+            std::aligned_alloc(4096, (piece + kFront + 4096) / 4096 * 4096))) {
     if (base == nullptr) fail("aligned_alloc");
     std::memset(base, 0, piece + kFront + 1);
   }
@@ -103,7 +105,8 @@ std::uint64_t scanRead(int fd, std::string_view mode, std::size_t piece) {
     const std::uint8_t* at = buffer.data();
     if (mode == "memchr") {
       const std::uint8_t* end = at + n;
-      while ((at = static_cast<const std::uint8_t*>(std::memchr(at, 0x21, static_cast<std::size_t>(end - at))))) {
+      while ((at = static_cast<const std::uint8_t*>(
+                  std::memchr(at, 0x21, static_cast<std::size_t>(end - at))))) {
         ++count;
         ++at;
       }
@@ -126,7 +129,8 @@ std::uint64_t scanMapped(int fd) {
   madvise(map, size, MADV_SEQUENTIAL);
   PairCounter pairs;
   const auto* bytes = static_cast<const std::uint8_t*>(map);
-  for (std::size_t at = 0; at < size; at += kPiece) pairs.add(bytes + at, std::min(kPiece, size - at));
+  for (std::size_t at = 0; at < size; at += kPiece)
+    pairs.add(bytes + at, std::min(kPiece, size - at));
   munmap(map, size);
   return pairs.count;
 }
@@ -180,9 +184,10 @@ std::uint64_t scanOverlapped(int fd) {
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
   const bool reading = mode == "read";
-  if (argc != (reading ? 4 : 3) ||
-      !(reading || mode == "memchr" || mode == "pair" || mode == "pair-mmap" || mode == "pair-overlap")) {
-    std::fprintf(stderr, "usage: scanref read BYTES FILE | memchr|pair|pair-mmap|pair-overlap FILE\n");
+  if (argc != (reading ? 4 : 3) || !(reading || mode == "memchr" || mode == "pair" ||
+                                     mode == "pair-mmap" || mode == "pair-overlap")) {
+    std::fprintf(stderr,
+                 "usage: scanref read BYTES FILE | memchr|pair|pair-mmap|pair-overlap FILE\n");
     return 2;
   }
   const std::size_t piece = reading ? std::strtoull(argv[2], nullptr, 10) : kPiece;

@@ -63,13 +63,15 @@ struct Input {
 
 void render(RenderedConsole& con, test::VirtualTerminal& vt) {
   std::string out;
-  if ((con.cursorShape() & ~kCursorOffBit) != (kDefaultCursorShape & ~kCursorOffBit)) con.shapeShown = true;
+  if ((con.cursorShape() & ~kCursorOffBit) != (kDefaultCursorShape & ~kCursorOffBit))
+    con.shapeShown = true;
   con.renderer.render(con, out);
   vt.feed(out);
   FUZZ_CHECK(vt.takeReplies().empty());  // nothing sent asks the terminal anything
 }
 
-FUZZ_CHECKER void checkShown(const RenderedConsole& con, const test::VirtualTerminal& vt, bool scrollbackKept) {
+FUZZ_CHECKER void checkShown(const RenderedConsole& con, const test::VirtualTerminal& vt,
+                             bool scrollbackKept) {
   for (int row = 1; row <= con.rows(); ++row) {
     for (int column = 1; column <= con.columns(); ++column) {
       const Cell cell = con.cell(column, row);
@@ -83,7 +85,8 @@ FUZZ_CHECKER void checkShown(const RenderedConsole& con, const test::VirtualTerm
   if (con.shapeShown) {
     // Once the program has shown a shape of its own, the terminal shows the current one.
     const bool block = cursorStyleSequence(con.cursorShape()) == "\x1b[1 q";
-    FUZZ_CHECK(vt.cursorStyle() == (block ? test::CursorStyle::block : test::CursorStyle::underline));
+    FUZZ_CHECK(vt.cursorStyle() ==
+               (block ? test::CursorStyle::block : test::CursorStyle::underline));
   }
   FUZZ_CHECK(vt.bells() == con.bells);
   FUZZ_CHECK(vt.alternateScreen() == con.alternate);

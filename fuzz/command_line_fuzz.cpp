@@ -22,8 +22,8 @@ using namespace gifscrib::fuzz;
 namespace {
 
 void makeFileSet(const std::string& dir) {
-  const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0,
-                     0x21, 0xFE, 2, 'h', 'i', 0, 0x3B};
+  const Bytes gif = {'G', 'I', 'F', '8',  '9',  'a', 1,   0,   1, 0,
+                     0,   0,   0,   0x21, 0xFE, 2,   'h', 'i', 0, 0x3B};
   writeFile("PIC.GIF", gif);
   writeFile("art.gif", gif);
   writeFile("OTHER.GIF", Bytes{'h', 'e', 'l', 'l', 'o'});

@@ -42,7 +42,8 @@ DecodedKey checkedDecode(std::span<const std::uint8_t> bytes, InputPause pause) 
 // Decodes bytes as they arrive in reads of the given sizes, the way the terminal console
 // does: while more may follow an incomplete key waits; after the last read the input is
 // idle. Returns the key codes in order.
-FUZZ_CHECKER std::vector<int> decodeStream(std::span<const std::uint8_t> bytes, const std::vector<std::size_t>& reads) {
+FUZZ_CHECKER std::vector<int> decodeStream(std::span<const std::uint8_t> bytes,
+                                           const std::vector<std::size_t>& reads) {
   std::vector<int> codes;
   std::vector<std::uint8_t> pending;
   std::size_t at = 0;

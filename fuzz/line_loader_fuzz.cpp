@@ -18,7 +18,9 @@ using namespace gifscrib::fuzz;
 
 namespace {
 
-bool isLayoutByte(std::uint8_t b) { return b == 7 || b == 8 || b == 9 || b == 10 || b == 13 || b == ' '; }
+bool isLayoutByte(std::uint8_t b) {
+  return b == 7 || b == 8 || b == 9 || b == 10 || b == 13 || b == ' ';
+}
 
 // The characters of lines first..last that are not blanks, in reading order.
 FUZZ_CHECKER Bytes storedText(const Run& run, int first, int last) {
@@ -41,7 +43,8 @@ FUZZ_CHECKER void checkLoad(FuzzRun& r, const Bytes& data, int startLine, int be
   }
   // Each byte takes at most one new line: the text ends by lastLine, and a short one
   // cannot reach the limit.
-  const int lastLine = static_cast<int>(std::min<std::int64_t>(viewerLineLimit, startLine + static_cast<std::int64_t>(data.size())));
+  const int lastLine = static_cast<int>(
+      std::min<std::int64_t>(viewerLineLimit, startLine + static_cast<std::int64_t>(data.size())));
   const bool belowLimit = lastLine < viewerLineLimit;
   const Bytes stored = storedText(r.run, startLine, lastLine);
   const bool noCarriageReturn = std::find(data.begin(), data.end(), 13) == data.end();
@@ -55,7 +58,8 @@ FUZZ_CHECKER void checkLoad(FuzzRun& r, const Bytes& data, int startLine, int be
   if (belowLimit) {
     FUZZ_CHECK(r.console.bellCount() - bellsBefore == std::count(data.begin(), data.end(), 7));
     FUZZ_CHECK(v.viewerLineCount == 0 || !v.lines[v.viewerLineCount].isBlank());
-    for (int line = v.viewerLineCount + 1; line <= lastLine; ++line) FUZZ_CHECK(v.lines[line].isBlank());
+    for (int line = v.viewerLineCount + 1; line <= lastLine; ++line)
+      FUZZ_CHECK(v.lines[line].isBlank());
   }
 }
 

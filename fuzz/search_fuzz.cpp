@@ -26,7 +26,8 @@ Bytes fileFromInput(const std::uint8_t* data, std::size_t size) {
   Bytes file(data + 3, data + size);
   if (data[0] & 0x80) {
     const std::size_t pad = static_cast<std::size_t>((data[0] & 0x7F) << 8 | data[1]);
-    const std::size_t at = std::max(std::min(file.size(), kFirstOffset), file.size() * data[2] / 255);
+    const std::size_t at =
+        std::max(std::min(file.size(), kFirstOffset), file.size() * data[2] / 255);
     file.insert(file.begin() + static_cast<long>(at), pad, 0x00);
   }
   return file;
@@ -38,7 +39,8 @@ FUZZ_CHECKER std::vector<std::size_t> validCandidates(const Bytes& file) {
   const std::uint8_t* begin = file.data();
   const std::uint8_t* end = begin + file.size() - 1;  // a pair needs the byte after its 0x21
   for (const std::uint8_t* p = begin + kFirstOffset;
-       (p = static_cast<const std::uint8_t*>(std::memchr(p, 0x21, static_cast<std::size_t>(end - p)))) != nullptr;
+       (p = static_cast<const std::uint8_t*>(
+            std::memchr(p, 0x21, static_cast<std::size_t>(end - p)))) != nullptr;
        ++p) {
     const std::size_t i = static_cast<std::size_t>(p - begin);
     if (p[1] == 0xFE && referenceComment(file, i).ok) found.push_back(i);

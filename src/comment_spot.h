@@ -7,10 +7,10 @@
 namespace gifscrib {
 
 struct CommentSpot {
-  std::uint8_t blank = 0;         // 1: every data byte is in the blank set
-  std::int64_t endOffset = 0;     // offset of the block terminator 0x00
-  std::int64_t startOffset = 0;   // offset of the introducer 0x21; 0 = no comment
-  std::uint8_t beforeTrailer = 0; // 1: only 0x00s, the trailer and 0x00/0x1A bytes follow
+  std::uint8_t blank = 0;          // 1: every data byte is in the blank set
+  std::int64_t endOffset = 0;      // offset of the block terminator 0x00
+  std::int64_t startOffset = 0;    // offset of the introducer 0x21; 0 = no comment
+  std::uint8_t beforeTrailer = 0;  // 1: only 0x00s, the trailer and 0x00/0x1A bytes follow
 };
 
 // Comment 1 is nearest the start of the file. commentsFound is 0..10, where 10 stands

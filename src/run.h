@@ -35,7 +35,7 @@ struct Run {
   int searchCursorX = 1;  // where a search's progress line is drawn
   int searchCursorY = 1;
   bool removalAborted = false;
-  VideoState video;  // the adapter class and the emulated video BIOS
+  VideoState video;      // the adapter class and the emulated video BIOS
   ViewerRecords viewer;  // the line store and the viewer's program-wide state
 };
 

@@ -11,7 +11,7 @@ struct RunSettings {
   std::string gifName;       // upper case, as opened; at most 79 characters
   std::string textFileName;  // empty = none
   std::string quotedText;    // without its quotes; empty = none
-  int quoteFirstArg = 0;  // argument positions, 0 = none
+  int quoteFirstArg = 0;     // argument positions, 0 = none
   int quoteLastArg = 0;
   std::uint8_t scanAll = 0;
   std::string scanDir;  // ends with a backslash; empty = current directory

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 
 namespace gifscrib::fuzz {
 namespace {
@@ -61,7 +61,8 @@ const std::string& InFuzzDirectory::path() const { return *gDirectory; }
 
 void writeFile(const std::string& name, std::span<const std::uint8_t> bytes) {
   std::FILE* out = std::fopen(name.c_str(), "wb");
-  const bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  const bool written =
+      out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   if (out == nullptr || std::fclose(out) != 0 || !written) {
     std::fprintf(stderr, "gifscrib fuzz: cannot write %s\n", name.c_str());
     std::abort();

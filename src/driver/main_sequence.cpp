@@ -81,8 +81,8 @@ void runMainSequence(Run& run) {
 
   if (s.backup) makeBackup(run);
 
-  if ((run.argCount() == 1 && !s.gifName.empty()) || s.viewSwitches > 0 ||
-      s.extractSwitches > 0 || s.removeSwitches > 0) {
+  if ((run.argCount() == 1 && !s.gifName.empty()) || s.viewSwitches > 0 || s.extractSwitches > 0 ||
+      s.removeSwitches > 0) {
     if (s.removeLast || s.removeNoPrompt) {
       runAllCommentsOperations(run);
       runLastCommentOperations(run);

@@ -27,12 +27,27 @@ bool applyToken(RunSettings& s, std::string_view token) {
     switch (letter) {
       case 'B': s.backup = 1; return true;
       case 'C': s.cleanup = 1; return true;
-      case 'E': count(s.endSwitches); s.endLines = 1; return true;
+      case 'E':
+        count(s.endSwitches);
+        s.endLines = 1;
+        return true;
       case 'M': s.markPositions = 1; return true;
-      case 'R': count(s.removeSwitches); s.removeLast = 1; return true;
-      case 'S': count(s.startSwitches); s.startLines = 1; return true;
-      case 'V': count(s.viewSwitches); s.viewLast = 1; return true;
-      case 'X': count(s.extractSwitches); s.extractLast = 1; return true;
+      case 'R':
+        count(s.removeSwitches);
+        s.removeLast = 1;
+        return true;
+      case 'S':
+        count(s.startSwitches);
+        s.startLines = 1;
+        return true;
+      case 'V':
+        count(s.viewSwitches);
+        s.viewLast = 1;
+        return true;
+      case 'X':
+        count(s.extractSwitches);
+        s.extractLast = 1;
+        return true;
       default: return false;
     }
   }
@@ -40,7 +55,10 @@ bool applyToken(RunSettings& s, std::string_view token) {
   const auto n = static_cast<std::uint8_t>(last - '0');
   switch (letter) {
     case 'E':
-      if (last == '-') { s.trimEnd = 1; return true; }
+      if (last == '-') {
+        s.trimEnd = 1;
+        return true;
+      }
       if (!isDigit1to9(last)) return false;
       count(s.endSwitches);
       s.endLines = n;
@@ -51,13 +69,21 @@ bool applyToken(RunSettings& s, std::string_view token) {
       s.startLines = n;
       return true;
     case 'R':
-      if (last == 'X') { count(s.removeSwitches); s.removeNoPrompt = 1; return true; }
+      if (last == 'X') {
+        count(s.removeSwitches);
+        s.removeNoPrompt = 1;
+        return true;
+      }
       if (!isDigit1to9(last)) return false;
       count(s.removeSwitches);
       s.removeNumber = n;
       return true;
     case 'V':
-      if (last == 'A') { count(s.viewSwitches); s.viewAll = 1; return true; }
+      if (last == 'A') {
+        count(s.viewSwitches);
+        s.viewAll = 1;
+        return true;
+      }
       if (!isDigit1to9(last)) return false;
       count(s.viewSwitches);
       s.viewNumber = n;
@@ -68,15 +94,26 @@ bool applyToken(RunSettings& s, std::string_view token) {
       s.extractNumber = n;
       return true;
     case 'T':
-      if (last == '+') { s.afterTerminator = 1; return true; }
-      if (last == '-') { s.beforeTerminator = 1; return true; }
+      if (last == '+') {
+        s.afterTerminator = 1;
+        return true;
+      }
+      if (last == '-') {
+        s.beforeTerminator = 1;
+        return true;
+      }
       return false;
     case '8':
-      if (last == '7') { s.stamp87 = 1; return true; }
-      if (last == '9') { s.stamp89 = 1; return true; }
+      if (last == '7') {
+        s.stamp87 = 1;
+        return true;
+      }
+      if (last == '9') {
+        s.stamp89 = 1;
+        return true;
+      }
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -132,8 +169,8 @@ void checkConflicts(Run& run) {
       (s.trimEnd || s.endSwitches > 0 || s.startSwitches > 0 || s.afterTerminator ||
        s.beforeTerminator)) {
     // 0xF1 is the plus-minus sign of code page 437.
-    reportProblem(run,
-                  "PROBLEM:  /e-, /e[n], /s[n], /t\xF1  may be specified only when embedding text.");
+    reportProblem(
+        run, "PROBLEM:  /e-, /e[n], /s[n], /t\xF1  may be specified only when embedding text.");
   }
   if (s.startSwitches > 1) {
     reportProblem(run, "PROBLEM: Only one instance of  /s[n]  may be specified.");
@@ -145,10 +182,9 @@ void checkConflicts(Run& run) {
     reportProblem(run, "PROBLEM: Either  /t+  or  /t-  may be specified but not both.");
   }
   if (s.stamp87 && (s.trimEnd || s.extractSwitches > 0 || s.endSwitches > 0 ||
-                    s.startSwitches > 0 || s.stamp89 || s.afterTerminator ||
-                    s.beforeTerminator || hasText || hasFile || s.viewSwitches > 0)) {
-    reportProblem(run,
-                  "PROBLEM:  /87  may not be specified while viewing, extracting or embedding",
+                    s.startSwitches > 0 || s.stamp89 || s.afterTerminator || s.beforeTerminator ||
+                    hasText || hasFile || s.viewSwitches > 0)) {
+    reportProblem(run, "PROBLEM:  /87  may not be specified while viewing, extracting or embedding",
                   "          comments, and may be specified with  /b /c /r /r[n] /rx  only.");
   }
   if ((s.viewLast && s.viewNumber > 0) || (s.viewAll && s.viewLast) ||

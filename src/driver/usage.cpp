@@ -70,7 +70,8 @@ void showUsage(Run& run) {
   con.writeChar(kDoubleVertical);
   con.lineEnd();
   con.writeLine(border('\xCC', '\xCD', '\xB9'));
-  con.writeLine(textRow("  Purpose:  Embeds, views, extracts, removes textual comments in GIF files."));
+  con.writeLine(
+      textRow("  Purpose:  Embeds, views, extracts, removes textual comments in GIF files."));
   con.writeLine(border('\xC7', '\xC4', '\xB6'));
   con.write("\xBA  USAGE:  ");
   con.write(name);

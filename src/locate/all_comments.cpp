@@ -11,7 +11,7 @@ namespace gifscrib {
 namespace {
 
 constexpr std::int64_t kFirstSearchOffset = 6;  // bytes 0..5 are the signature
-constexpr std::uint8_t kTableFull = 10;          // the tenth comment stands for "more than nine"
+constexpr std::uint8_t kTableFull = 10;         // the tenth comment stands for "more than nine"
 
 // The pair that straddles the end of the chunk ending at end: 0x21 as its last byte,
 // 0xFE as the first byte of the chunk above.
@@ -19,8 +19,7 @@ bool checkSeam(ChunkReader& reader, std::span<const std::uint8_t> chunk, std::in
   return chunk.back() == 0x21 && end + 1 < reader.fileSize() && reader.readByteAt(end + 1) == 0xFE;
 }
 
-void appendIfValid(Run& run, ChunkReader& reader, std::int64_t candidate,
-                   ValidationMemo& known) {
+void appendIfValid(Run& run, ChunkReader& reader, std::int64_t candidate, ValidationMemo& known) {
   const std::optional<ValidComment> valid = validateComment(reader, candidate, &known);
   if (!valid) return;
   CommentTable& table = run.commentTable;

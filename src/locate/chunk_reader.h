@@ -50,7 +50,7 @@ class ChunkReader {
   std::int64_t blockStart_ = 0;
   std::int64_t blockLength_ = 0;
   std::int64_t backwardLength_ = kChunkSize;  // backward: the length of the next block
-  std::int64_t advisedFrom_ = -1;  // backward: the lowest offset the host was told of
+  std::int64_t advisedFrom_ = -1;             // backward: the lowest offset the host was told of
 };
 
 }  // namespace gifscrib

@@ -21,8 +21,7 @@ bool checkSeam(ChunkReader& reader, std::span<const std::uint8_t> chunk, std::in
   return chunk[0] == 0xFE && reader.readByteAt(start - 1) == 0x21;
 }
 
-bool acceptCandidate(Run& run, ChunkReader& reader, std::int64_t candidate,
-                     ValidationMemo& known) {
+bool acceptCandidate(Run& run, ChunkReader& reader, std::int64_t candidate, ValidationMemo& known) {
   const std::optional<ValidComment> valid = validateComment(reader, candidate, &known);
   if (!valid) return false;
   run.lastComment.blank = valid->blank;
@@ -104,14 +103,14 @@ std::int64_t scanBackward(Run& run) {
 void checkTrail(Run& run) {
   File& gif = *run.gifFile;
   const std::int64_t fileSize = gif.size();
-  const std::optional<std::int64_t> p = firstByteNot(
-      gif, run.lastComment.endOffset + 1, fileSize, [](std::uint8_t b) { return b == 0x00; });
+  const std::optional<std::int64_t> p = firstByteNot(gif, run.lastComment.endOffset + 1, fileSize,
+                                                     [](std::uint8_t b) { return b == 0x00; });
   if (!p) reportAbnormalEnd(run);
   const bool atEnd = *p == fileSize - 1;
   if (gif.readByteAt(*p) == 0x3B) {
-    const bool onlyFiller =
-        atEnd || !firstByteNot(gif, *p + 1, fileSize,
-                               [](std::uint8_t b) { return b == 0x00 || b == 0x1A; });
+    const bool onlyFiller = atEnd || !firstByteNot(gif, *p + 1, fileSize, [](std::uint8_t b) {
+                              return b == 0x00 || b == 0x1A;
+                            });
     run.lastComment.beforeTrailer = onlyFiller ? 1 : 0;
   } else {
     // A single stray byte after the comment's padding cannot be another block.

@@ -66,13 +66,12 @@ struct Avx2 {
     return !_mm256_testz_si256(any, any);
   }
 
-  [[gnu::target("avx2")]] static std::size_t skipForward(const std::uint8_t* p,
-                                                         std::size_t from, std::size_t n) {
+  [[gnu::target("avx2")]] static std::size_t skipForward(const std::uint8_t* p, std::size_t from,
+                                                         std::size_t n) {
     while (from + kWindow + 1 <= n && !windowHasPair(p + from)) from += kWindow;
     return from;
   }
-  [[gnu::target("avx2")]] static std::size_t skipBackward(const std::uint8_t* p,
-                                                          std::size_t end) {
+  [[gnu::target("avx2")]] static std::size_t skipBackward(const std::uint8_t* p, std::size_t end) {
     while (end >= kWindow && !windowHasPair(p + end - kWindow)) end -= kWindow;
     return end;
   }

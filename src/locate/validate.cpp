@@ -56,7 +56,8 @@ void ValidationMemo::markInvalid(std::int64_t offset) {
   auto page = pages_.find(offset >> kPageShift);
   if (page == pages_.end()) {
     if (pages_.size() >= kMostPages) pages_.clear();
-    page = pages_.emplace(offset >> kPageShift, std::vector<std::uint64_t>((1 << kPageShift) / 64)).first;
+    page = pages_.emplace(offset >> kPageShift, std::vector<std::uint64_t>((1 << kPageShift) / 64))
+               .first;
   }
   const std::size_t bit = static_cast<std::size_t>(offset & ((1 << kPageShift) - 1));
   page->second[bit / 64] |= std::uint64_t{1} << (bit % 64);
@@ -69,7 +70,8 @@ std::size_t ValidationMemo::read(File& gif, std::int64_t offset, std::span<std::
     window_.resize(gif.readAt(offset, window_));
     windowStart_ = offset;
   }
-  const std::size_t n = std::min(into.size(), window_.size() - static_cast<std::size_t>(offset - windowStart_));
+  const std::size_t n =
+      std::min(into.size(), window_.size() - static_cast<std::size_t>(offset - windowStart_));
   if (n > 0) std::memcpy(into.data(), window_.data() + (offset - windowStart_), n);
   return n;
 }

@@ -17,9 +17,7 @@ namespace gifscrib {
 // as a 256-member bit set (bit n of byte k stands for the value 8k + n).
 inline constexpr std::array<std::uint8_t, 32> blankSet = {0x80, 0x27, 0x00, 0x04, 0x01};
 
-constexpr bool inBlankSet(std::uint8_t byte) {
-  return (blankSet[byte >> 3] >> (byte & 7)) & 1;
-}
+constexpr bool inBlankSet(std::uint8_t byte) { return (blankSet[byte >> 3] >> (byte & 7)) & 1; }
 
 // What one search remembers between the candidates it validates. Candidates often run
 // into each other's chains of sub-blocks (a long stretch of 0x21 0xFE pairs inside image
@@ -35,7 +33,7 @@ class ValidationMemo {
   std::size_t read(File& gif, std::int64_t offset, std::span<std::uint8_t> into);
 
  private:
-  static constexpr int kPageShift = 12;             // 4 Ki offsets per page of marks
+  static constexpr int kPageShift = 12;               // 4 Ki offsets per page of marks
   static constexpr std::size_t kMostPages = 1 << 16;  // 32 MiB of marks; then start afresh
   static constexpr std::size_t kWindow = 4096;
   std::unordered_map<std::int64_t, std::vector<std::uint64_t>> pages_;
@@ -55,8 +53,7 @@ struct ValidComment {
 // the run. With a memo, chains it knows to be invalid are not walked again, and the chain
 // of an invalid candidate is marked in it.
 std::optional<ValidComment> validateComment(File& gif, std::int64_t fileSize,
-                                            std::int64_t candidate,
-                                            ValidationMemo* memo = nullptr);
+                                            std::int64_t candidate, ValidationMemo* memo = nullptr);
 // The same in the file a search reads: bytes its block holds are taken from there.
 std::optional<ValidComment> validateComment(ChunkReader& reader, std::int64_t candidate,
                                             ValidationMemo* memo = nullptr);

@@ -35,7 +35,8 @@ void ChangeGuard::putBack(const Kept& kept) noexcept {
     std::fill_n(piece, kRunPiece, run.byte);
     for (std::int64_t left = run.length; left > 0;) {
       const std::int64_t n = std::min<std::int64_t>(left, kRunPiece);
-      if (!undoWrite(file_, at, std::span<const std::uint8_t>(piece, static_cast<std::size_t>(n)))) return;
+      if (!undoWrite(file_, at, std::span<const std::uint8_t>(piece, static_cast<std::size_t>(n))))
+        return;
       at += n;
       left -= n;
     }

@@ -3,8 +3,8 @@
 // it puts those bytes back and cuts the file to its old size, so a change that ends the
 // run part-way (a failed write, a full disk, a signal) leaves the file as it was.
 #pragma once
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 

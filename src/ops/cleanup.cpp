@@ -73,7 +73,8 @@ void cleanTrailingBytes(Run& run) {
   const std::optional<std::int64_t> kept = lastKeptByte(gif, fileSize);
   if (!kept) {
     // Cutting would leave a bare signature: the file is no GIF to repair, so it stays.
-    con.writeLine("PROBLEM: The specified GIF file has only 00h and 1Ah bytes after its signature.");
+    con.writeLine(
+        "PROBLEM: The specified GIF file has only 00h and 1Ah bytes after its signature.");
     finish(run);
   }
   con.writeLine("Removing extraneous bytes (beyond GIF terminator) from specified GIF file  ...");

@@ -23,7 +23,11 @@ constexpr std::uint8_t kFullSize = 255;
 class CommentWriter {
  public:
   CommentWriter(File& gif, std::int64_t start, std::int64_t oldEnd)
-      : gif_(gif), next_(start), oldEnd_(oldEnd), headStart_(start), pieceStart_(std::max(start, oldEnd)) {
+      : gif_(gif),
+        next_(start),
+        oldEnd_(oldEnd),
+        headStart_(start),
+        pieceStart_(std::max(start, oldEnd)) {
     piece_.reserve(kPiece + 2 * kFullSize);
   }
 
@@ -149,7 +153,8 @@ void announce(Run& run) {
 File& openTextFile(Run& run) {
   if (!run.textFile || !run.textFile->isOpen()) {
     run.textFile = File::openReadOnly(run.settings.textFileName);
-    if (!run.textFile) runtimeError(kFileNotFound, "open " + run.settings.textFileName, "cannot open");
+    if (!run.textFile)
+      runtimeError(kFileNotFound, "open " + run.settings.textFileName, "cannot open");
   }
   return *run.textFile;
 }
@@ -163,7 +168,8 @@ Placement placementFor(const RunSettings& settings) {
 }
 
 std::int64_t embeddingStart(std::int64_t cleanedSize, Placement placement) {
-  const std::int64_t start = placement == Placement::beforeTrailer ? cleanedSize - 2 : cleanedSize - 1;
+  const std::int64_t start =
+      placement == Placement::beforeTrailer ? cleanedSize - 2 : cleanedSize - 1;
   return std::max(start, kSignatureSize);
 }
 
@@ -193,7 +199,8 @@ void embedComment(Run& run) {
   // a spare byte there (a stray 0x00) may be taken.
   if (placementFor(s) == Placement::beforeTrailer &&
       !byteBeforeTrailerIsFree(gif, trailingFillerStart(gif))) {
-    reportProblem(run, "PROBLEM: With  /t-  the comment would overwrite the end of the last GIF block.");
+    reportProblem(run,
+                  "PROBLEM: With  /t-  the comment would overwrite the end of the last GIF block.");
   }
   run.console.lineEnd();
 

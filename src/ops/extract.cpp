@@ -74,8 +74,7 @@ void copyCommentData(File& gif, std::int64_t start, File& out) {
 
 // The first free candidate, created empty; nullopt when all nine exist. A name that
 // appears between the check and the create counts as taken.
-std::optional<File> createExtractionFile(std::string_view gifName, int number,
-                                         std::string& name) {
+std::optional<File> createExtractionFile(std::string_view gifName, int number, std::string& name) {
   for (int i = 1; i <= kNameCandidates; ++i) {
     name = extractionName(gifName, i, number);
     const std::optional<bool> exists = dosNameExists(name);
@@ -89,7 +88,8 @@ std::optional<File> createExtractionFile(std::string_view gifName, int number,
 
 std::string extractionName(std::string_view gifName, int i, int number) {
   const std::size_t slash = gifName.rfind('\\');
-  std::string name(slash == std::string_view::npos ? std::string_view() : gifName.substr(0, slash + 1));
+  std::string name(slash == std::string_view::npos ? std::string_view()
+                                                   : gifName.substr(0, slash + 1));
   name += 'X';
   name += static_cast<char>('0' + i);
   if (number > 0) {

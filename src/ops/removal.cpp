@@ -49,7 +49,8 @@ void removeLastComment(Run& run) {
     truncateAtComment(run);
     run.console.writeLine(s.gifName + " truncated from start of Last Comment.");
   } else if (spot.blank) {
-    run.console.writeLine("NOTE: The Last Comment is already blank and unsafe to remove by truncation.");
+    run.console.writeLine(
+        "NOTE: The Last Comment is already blank and unsafe to remove by truncation.");
   } else {
     if (ask && !confirmRemoval(run, spot, RemovalWay::erase)) return;
     eraseComment(run, spot);
@@ -69,7 +70,8 @@ void removeNumberedComment(Run& run) {
   const CommentSpot spot = run.commentTable.spots[static_cast<std::size_t>(n)];
   const std::string number = std::to_string(n);
   if (spot.blank) {
-    run.console.writeLine("NOTE: Comment #" + number + " is already blank and unsafe to remove by truncation.");
+    run.console.writeLine("NOTE: Comment #" + number +
+                          " is already blank and unsafe to remove by truncation.");
     return;
   }
   if (!confirmRemoval(run, spot, RemovalWay::erase)) return;
@@ -94,7 +96,8 @@ bool confirmRemoval(Run& run, const CommentSpot& target, RemovalWay way) {
   return false;
 }
 
-std::vector<std::uint8_t> commentDataStart(File& gif, const CommentSpot& target, std::size_t limit) {
+std::vector<std::uint8_t> commentDataStart(File& gif, const CommentSpot& target,
+                                           std::size_t limit) {
   std::vector<std::uint8_t> data;
   std::int64_t at = target.startOffset + 2;
   const std::int64_t size = gif.size();
@@ -120,16 +123,13 @@ void showCommentPreview(Console& con, std::span<const std::uint8_t> data) {
     const bool nextIs = shown < data.size();
     const std::uint8_t next = nextIs ? data[shown] : 0;
     switch (byte) {
-      case kBel:
-        con.writeChar(kBel);
-        break;
+      case kBel: con.writeChar(kBel); break;
       case kTab:
         con.write("        ");
         lineHasText = true;
         lineCells += 8;
         break;
-      case kBs:
-        break;
+      case kBs: break;
       case kCr:
         con.writeChar(kCr);
         // A CR that ends a line of text on its own row gets the LF it lacks; so does
@@ -191,7 +191,8 @@ void eraseComment(Run& run, const CommentSpot& target) {
   for (bool ended = false; !ended;) {
     piece.resize(kErasePiece);
     piece.resize(gif.readAt(at, piece));
-    if (piece.empty()) runtimeError(kDiskReadError, "read " + gif.hostPath(), "read past the end of the file");
+    if (piece.empty())
+      runtimeError(kDiskReadError, "read " + gif.hostPath(), "read past the end of the file");
     original = piece;
     std::size_t i = 0;
     while (i < piece.size() && !ended) {

@@ -17,7 +17,8 @@ namespace gifscrib {
 std::string currentHostDirectory() {
   std::string buffer(4096, '\0');
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) runtimeError(kPathNotFound, "read current directory", std::strerror(errno));
+    if (errno != ERANGE)
+      runtimeError(kPathNotFound, "read current directory", std::strerror(errno));
     buffer.resize(buffer.size() * 2);
   }
   buffer.resize(std::strlen(buffer.c_str()));
@@ -162,7 +163,7 @@ ListedDirectory::~ListedDirectory() {
 }
 
 File ListedDirectory::openReadWriteOrEnd(const FoundFile& file) const {
-  std::string hostPath = hostDir_ == "." ? file.hostName
+  std::string hostPath = hostDir_ == "."          ? file.hostName
                          : hostDir_.back() == '/' ? hostDir_ + file.hostName
                                                   : hostDir_ + '/' + file.hostName;
   return File::openListedReadWriteOrEnd(fd_, file.hostName, std::move(hostPath));

@@ -55,8 +55,7 @@ std::optional<std::string> findEntryIgnoringCase(const std::string& hostDir,
 
 std::optional<std::string> hostPathFor(std::string_view dosName) {
   if (dosName.empty()) return std::nullopt;
-  if (dosName.find('/') != std::string_view::npos ||
-      dosName.find('\0') != std::string_view::npos) {
+  if (dosName.find('/') != std::string_view::npos || dosName.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
   std::string_view rest = dosName;

@@ -20,7 +20,6 @@ std::string upperDos(std::string_view text);
 
 // Looks up one name in a host directory ignoring ASCII case; the entry's own name, or
 // nullopt when there is none.
-std::optional<std::string> findEntryIgnoringCase(const std::string& hostDir,
-                                                 std::string_view name);
+std::optional<std::string> findEntryIgnoringCase(const std::string& hostDir, std::string_view name);
 
 }  // namespace gifscrib

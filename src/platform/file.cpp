@@ -105,8 +105,7 @@ File File::openHostReadWriteOrEnd(const std::string& hostPath) {
   return File(fd, hostPath, size);
 }
 
-File File::openListedReadWriteOrEnd(int directory, const std::string& name,
-                                    std::string hostPath) {
+File File::openListedReadWriteOrEnd(int directory, const std::string& name, std::string hostPath) {
   std::int64_t size = 0;
   const int fd = openHostOrEnd(directory, name, hostPath, Opening::listedRegular, size);
   return File(fd, std::move(hostPath), size);

@@ -44,8 +44,8 @@ class File {
   std::int64_t size() const;
   // The size when the file was opened (-1 for a created file); size() asks again.
   std::int64_t sizeAtOpen() const { return sizeAtOpen_; }
-  std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> into);  // short at end
-  std::uint8_t readByteAt(std::int64_t offset);  // the byte must exist
+  std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> into);   // short at end
+  std::uint8_t readByteAt(std::int64_t offset);                            // the byte must exist
   void writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes);  // all or error
   void writeByteAt(std::int64_t offset, std::uint8_t byte);
   void truncate(std::int64_t length);

@@ -21,7 +21,8 @@ namespace {
 
 // The plain way, for file systems that cannot copy in the kernel.
 std::int64_t copyThroughBuffer(File& from, File& to, std::int64_t offset, std::int64_t count) {
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 20)));
+  std::vector<std::uint8_t> buffer(
+      static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 20)));
   const std::size_t got = from.readAt(offset, buffer);
   std::size_t done = 0;
   while (done < got) {
@@ -38,7 +39,8 @@ std::int64_t copyThroughBuffer(File& from, File& to, std::int64_t offset, std::i
 }  // namespace
 
 std::int64_t copyFilePiece(File& from, File& to, std::int64_t offset, std::int64_t count) {
-  if (!from.isOpen() || !to.isOpen()) runtimeError(kFileNotOpen, "copy to " + to.hostPath(), "file not open");
+  if (!from.isOpen() || !to.isOpen())
+    runtimeError(kFileNotOpen, "copy to " + to.hostPath(), "file not open");
   if (fileFaultDue()) runtimeError(kDiskWriteError, "write " + to.hostPath(), "injected fault");
   for (;;) {
     loff_t in = offset;
@@ -68,6 +70,8 @@ void copyFileAttributes(const File& from, File& to) {
   }
 }
 
-bool removeHostFile(const std::string& hostPath) noexcept { return ::unlink(hostPath.c_str()) == 0; }
+bool removeHostFile(const std::string& hostPath) noexcept {
+  return ::unlink(hostPath.c_str()) == 0;
+}
 
 }  // namespace gifscrib

@@ -25,9 +25,7 @@ int dosErrorForOpen(int hostErrno) {
   }
 }
 
-int dosErrorForRead(int hostErrno) {
-  return hostErrno == EBADF ? kFileNotOpen : kDiskReadError;
-}
+int dosErrorForRead(int hostErrno) { return hostErrno == EBADF ? kFileNotOpen : kDiskReadError; }
 
 int dosErrorForWrite(int hostErrno) {
   switch (hostErrno) {

@@ -26,8 +26,7 @@ TerminalPosition knownStart(std::optional<TerminalPosition> start, int columns, 
 }  // namespace
 
 TerminalConsole::TerminalConsole(std::unique_ptr<TerminalPort> port, int columns, int rows,
-                                 std::optional<TerminalPosition> start,
-                                 std::string_view strayBytes)
+                                 std::optional<TerminalPosition> start, std::string_view strayBytes)
     : Console(columns, rows),
       port_(std::move(port)),
       renderer_(columns, rows, knownStart(start, columns, rows).column,

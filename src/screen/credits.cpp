@@ -5,7 +5,7 @@
 namespace gifscrib {
 namespace {
 
-constexpr std::string_view kTitleCredit = "gifscrib on Linux";            // 17 characters
+constexpr std::string_view kTitleCredit = "gifscrib on Linux";           // 17 characters
 constexpr std::string_view kHiddenCredit = " gifscrib, Linux edition ";  // 25 characters
 static_assert(kTitleCredit.size() == 17);
 static_assert(kHiddenCredit.size() == 25);

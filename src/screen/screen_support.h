@@ -38,8 +38,8 @@ void restoreScreen(Run& run, ScreenSave& save);
 // Cursor shapes in the BIOS form (see console.h), all on display page 0.
 std::uint16_t readCursorShape(Run& run);
 void setCursorShape(Run& run, std::uint16_t shape);
-void showCursor(Run& run);  // clears the cursor-off bit of the current shape
-void hideCursor(Run& run);  // sets it
+void showCursor(Run& run);       // clears the cursor-off bit of the current shape
+void hideCursor(Run& run);       // sets it
 void setNormalCursor(Run& run);  // detectAdapter, then the underline shape for the adapter
 void setBlockCursor(Run& run);   // detectAdapter, then the block shape 0x0010
 

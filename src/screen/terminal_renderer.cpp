@@ -69,8 +69,7 @@ void TerminalRenderer::scrolledOff(std::span<const Cell> topRow) {
   std::move(screen_.marks.begin() + static_cast<std::ptrdiff_t>(width), screen_.marks.end(),
             screen_.marks.begin());
   // The terminal's own scroll brings in a blank row at the same moment (see render).
-  std::fill(screen_.marks.end() - static_cast<std::ptrdiff_t>(width), screen_.marks.end(),
-            kOwned);
+  std::fill(screen_.marks.end() - static_cast<std::ptrdiff_t>(width), screen_.marks.end(), kOwned);
 }
 
 void TerminalRenderer::moveTo(int column, int row, std::string& out) {

@@ -23,8 +23,7 @@ std::string cursorStyleSequence(std::uint16_t shape);
 class TerminalRenderer {
  public:
   // startColumn and startRow: where the terminal's cursor is (0 when not known).
-  TerminalRenderer(int columns, int rows, int startColumn, int startRow,
-                   std::uint16_t startShape);
+  TerminalRenderer(int columns, int rows, int startColumn, int startRow, std::uint16_t startShape);
 
   // What the console reports as it changes (see Console's hooks).
   void cellsWritten(std::size_t first, std::size_t count);
@@ -48,9 +47,9 @@ class TerminalRenderer {
  private:
   enum : std::uint8_t { kForeign = 0, kOwned = 1, kStale = 2 };  // per cell
   struct Screen {
-    std::vector<Cell> shown;            // what the terminal shows, in console rows
-    std::vector<std::uint8_t> marks;    // kForeign, or kOwned possibly with kStale
-    int cursorColumn = 0;               // the terminal's cursor; 0 when not known
+    std::vector<Cell> shown;          // what the terminal shows, in console rows
+    std::vector<std::uint8_t> marks;  // kForeign, or kOwned possibly with kStale
+    int cursorColumn = 0;             // the terminal's cursor; 0 when not known
     int cursorRow = 0;
   };
 

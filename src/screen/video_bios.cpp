@@ -64,8 +64,7 @@ void VideoBios::interrupt10(Registers& r) {
         Registers::setHigh(r.bx, 0);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -85,9 +84,8 @@ std::uint8_t* VideoBios::cellByte(std::size_t offset) {
 void VideoBios::readMemory(std::uint16_t segment, std::size_t offset,
                            std::span<std::uint8_t> bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = segment == profile_.videoSegment
-                   ? *cellByte((offset + i) % profile_.videoMemorySize)
-                   : 0xFF;
+    bytes[i] = segment == profile_.videoSegment ? *cellByte((offset + i) % profile_.videoMemorySize)
+                                                : 0xFF;
   }
 }
 

@@ -81,8 +81,12 @@ void editField(Run& run, const ViewerState& s, int& at, int scanCode) {
   const int len = static_cast<int>(text.size());
   switch (scanCode) {
     case kScanHome: at = 1; break;
-    case kScanLeft: if (at > 1) --at; break;
-    case kScanRight: if (at < len + 1) ++at; break;
+    case kScanLeft:
+      if (at > 1) --at;
+      break;
+    case kScanRight:
+      if (at < len + 1) ++at;
+      break;
     case kScanEnd: at = len + 1; break;
     case kScanInsert:
       run.viewer.insertMode = !run.viewer.insertMode;
@@ -96,8 +100,7 @@ void editField(Run& run, const ViewerState& s, int& at, int scanCode) {
       if (at <= len) text.erase(static_cast<std::size_t>(at - 1), 1);
       redrawFindField(run, s);
       break;
-    default:
-      return;
+    default: return;
   }
   run.console.setCursor(kFieldColumn + at - 1, s.screenRows / 2 + 1);
 }
@@ -124,8 +127,7 @@ int matchOnLine(ViewerLine& line, int scanColumn, int lineEnd, std::string_view 
     chars[lineEnd - 1] = savedChar;
     if (column == lineEnd) return n == 1 && upcase(savedChar) == upcase(first) ? lineEnd : 0;
     int k = 1;
-    while (k < n && column + k <= lineEnd &&
-           upcase(chars[column + k - 1]) == upcase(wanted[k])) {
+    while (k < n && column + k <= lineEnd && upcase(chars[column + k - 1]) == upcase(wanted[k])) {
       ++k;
     }
     if (k == n) return column + n - 1;
@@ -211,7 +213,8 @@ void searchLines(Run& run, ViewerState& s) {
       if (s.foundColumn < lineEnd) {
         scanColumn = s.foundColumn;
       } else {
-        do ++line; while (line <= lastLine && v.lines[line].isBlank());
+        do ++line;
+        while (line <= lastLine && v.lines[line].isBlank());
         if (line > lastLine) break;
         lineEnd = lastTextColumn(v.lines[line]);
       }

@@ -30,9 +30,7 @@ class Loader {
     for (std::size_t j = 0; j < data.size(); ++j) {
       const std::uint8_t c = data[j];
       switch (c) {
-        case kBell:
-          run_.console.writeChar(kBell);
-          break;
+        case kBell: run_.console.writeChar(kBell); break;
         case kTab:
           for (int k = 0; k < 8; ++k) {
             if (column_ > kLineWidth && !wrap()) return false;
@@ -52,8 +50,7 @@ class Loader {
           sourceLineStart_ = line_;
           v_.charsSinceBreak = 0;
           break;
-        case kBackspace:
-          break;
+        case kBackspace: break;
         default:
           place(static_cast<char>(c));
           ++v_.charsSinceBreak;

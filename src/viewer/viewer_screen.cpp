@@ -18,16 +18,11 @@ void drawStatusRow(Run& run, const ViewerState& s) {
     std::uint8_t attr;
   };
   static constexpr Piece kPieces[] = {
-      {"             ", kBarAttribute},
-      {"\x18 \x19 PgUp PgDn Home End", kBarAttribute},
-      {"   ", kBarAttribute},
-      {"F", kBrightAttribute},
-      {"ind text  ", kBarAttribute},
-      {"R", kBrightAttribute},
-      {"epeat find", kBarAttribute},
-      {"               ", kBarAttribute},
-      {"Q", kBrightAttribute},
-      {"uit", kBarAttribute},
+      {"             ", kBarAttribute}, {"\x18 \x19 PgUp PgDn Home End", kBarAttribute},
+      {"   ", kBarAttribute},           {"F", kBrightAttribute},
+      {"ind text  ", kBarAttribute},    {"R", kBrightAttribute},
+      {"epeat find", kBarAttribute},    {"               ", kBarAttribute},
+      {"Q", kBrightAttribute},          {"uit", kBarAttribute},
   };
   Console& con = run.console;
   con.setCursor(1, s.screenRows);
@@ -84,8 +79,7 @@ bool movePage(ViewerState& s, int scanCode, int lineCount) {
       s.topLine = lastTop;
       s.bottomLine = lineCount;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -147,7 +141,8 @@ void putText(Run& run, int column, int row, std::string_view bytes) {
   }
   con.write(body.substr(start));
   if (reachesEdge) {
-    cellAt(con, con.columns(), row) = Cell{static_cast<std::uint8_t>(bytes.back()), con.attribute()};
+    cellAt(con, con.columns(), row) =
+        Cell{static_cast<std::uint8_t>(bytes.back()), con.attribute()};
     con.cellsChanged();
     con.setCursor(con.columns(), row);
   }

@@ -110,8 +110,9 @@ void viewAllComments(Run& run) {
     const CommentSpot& only = table.spots[1];
     if (s.markPositions) v.allMarkText = "(@" + std::to_string(only.startOffset) + ") ";
     if (only.blank) {
-      setStoreLine(run, 1, "The single comment " + v.allMarkText + "in " + s.gifName +
-                               " is completely blank.");
+      setStoreLine(
+          run, 1,
+          "The single comment " + v.allMarkText + "in " + s.gifName + " is completely blank.");
       textStartLine = 2;
     } else {
       setStoreLine(run, 1, s.gifName + " contains this Comment " + v.allMarkText + "only:");
@@ -134,7 +135,8 @@ void viewAllComments(Run& run) {
     if (found > 1) {
       if (s.markPositions) v.allMarkText = " (@" + std::to_string(spot.startOffset) + ")";
       const std::string ending = spot.blank ? " is completely blank." : " reads:";
-      setStoreLine(run, textStartLine - 2, "COMMENT #" + std::to_string(j) + v.allMarkText + ending);
+      setStoreLine(run, textStartLine - 2,
+                   "COMMENT #" + std::to_string(j) + v.allMarkText + ending);
     }
     loadComment(run, spot, textStartLine);  // a blank comment is loaded too: it trims away
     textStartLine = v.viewerLineCount + 5;

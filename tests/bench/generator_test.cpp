@@ -22,7 +22,8 @@ using Where = CommentRequest::Where;
 
 Bytes generate(const GifPlan& plan, GifLayout* layout = nullptr) {
   Bytes out;
-  const GifLayout l = writeGif(plan, [&](std::span<const std::uint8_t> b) { out.insert(out.end(), b.begin(), b.end()); });
+  const GifLayout l = writeGif(
+      plan, [&](std::span<const std::uint8_t> b) { out.insert(out.end(), b.begin(), b.end()); });
   if (layout != nullptr) *layout = l;
   return out;
 }
@@ -41,7 +42,8 @@ std::int64_t decodedPixels(const Bytes& data) {
   std::int64_t pixels = 0, bit = 0;
   while (bit + width <= static_cast<std::int64_t>(data.size()) * 8) {
     int code = 0;
-    for (int i = 0; i < width; ++i, ++bit) code |= ((data[static_cast<std::size_t>(bit / 8)] >> (bit % 8)) & 1) << i;
+    for (int i = 0; i < width; ++i, ++bit)
+      code |= ((data[static_cast<std::size_t>(bit / 8)] >> (bit % 8)) & 1) << i;
     if (code == 256) {
       width = 9, next = 258, previous = -1;
       continue;
@@ -74,7 +76,8 @@ Walked walk(const Bytes& b) {
     while (at < b.size() && b[at] != 0) {
       const std::size_t n = b[at++];
       if (at + n > b.size()) return false;
-      into.insert(into.end(), b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n));
+      into.insert(into.end(), b.begin() + static_cast<long>(at),
+                  b.begin() + static_cast<long>(at + n));
       at += n;
     }
     return at++ < b.size();
@@ -134,13 +137,18 @@ const LayoutCase kLayouts[] = {
        {Where::atOffset, 100000, std::string(600, 'x')},
        {Where::atOffset, 1500000, "c"},
        {Where::beforeTrailer, 0, "d"}},
-      0, 300, 200},
+      0,
+      300,
+      200},
      {781, 100000, 1500000, endOffset(3 * kMiB + 17, "d")}},
     {"back to back at both ends",
      {200000,
-      {{Where::afterHeader, 0, "one"}, {Where::afterHeader, 0, "two"},
-       {Where::beforeTrailer, 0, "three"}, {Where::beforeTrailer, 0, "four"}}},
-     {781, 781 + commentBytes("one"), endOffset(200000, "four") - commentBytes("three"), endOffset(200000, "four")}},
+      {{Where::afterHeader, 0, "one"},
+       {Where::afterHeader, 0, "two"},
+       {Where::beforeTrailer, 0, "three"},
+       {Where::beforeTrailer, 0, "four"}}},
+     {781, 781 + commentBytes("one"), endOffset(200000, "four") - commentBytes("three"),
+      endOffset(200000, "four")}},
     {"the smallest file", {kHeaderBytes + kMinImageBytes + 1, {}}, {}},
     {"gaps just big enough",
      {kHeaderBytes + 3 * kMinImageBytes + 2 * commentBytes("") + 1,
@@ -179,7 +187,10 @@ TEST(GifGenerator, LaysOutWhatWasAsked) {
 
 TEST(GifGenerator, CommentsHoldTheirTexts) {
   const std::string longText(700, 'L');
-  GifPlan plan{kMiB, {{Where::atOffset, 4096, longText}, {Where::afterHeader, 0, "first"}, {Where::beforeTrailer, 0, ""}}};
+  GifPlan plan{kMiB,
+               {{Where::atOffset, 4096, longText},
+                {Where::afterHeader, 0, "first"},
+                {Where::beforeTrailer, 0, ""}}};
   const Walked w = walk(generate(plan));
   ASSERT_EQ("", w.problem);
   std::vector<std::string> texts;
@@ -198,7 +209,9 @@ TEST(ImageData, FillsEveryBudget) {
     Bytes bytes(kHeaderBytes, 0);
     std::copy_n("GIF89a", 6, bytes.begin());
     bytes[10] = 0xF7;
-    writeImage(planImage(budget, 40, 300), [&](std::span<const std::uint8_t> b) { bytes.insert(bytes.end(), b.begin(), b.end()); });
+    writeImage(planImage(budget, 40, 300), [&](std::span<const std::uint8_t> b) {
+      bytes.insert(bytes.end(), b.begin(), b.end());
+    });
     ASSERT_EQ(budget, static_cast<std::int64_t>(bytes.size()) - kHeaderBytes);
     bytes.push_back(0x3B);
     const Walked w = walk(bytes);
@@ -220,7 +233,8 @@ const RefusedCase kRefused[] = {
     {"comment over the header", {kMiB, {{Where::atOffset, 100, "x"}}}},
     {"comments overlap", {kMiB, {{Where::atOffset, 5000, "abc"}, {Where::atOffset, 5003, "x"}}}},
     {"comment past the trailer", {kMiB, {{Where::atOffset, kMiB - 3, "x"}}}},
-    {"no room left for an image", {kHeaderBytes + commentBytes("x") + 1, {{Where::afterHeader, 0, "x"}}}},
+    {"no room left for an image",
+     {kHeaderBytes + commentBytes("x") + 1, {{Where::afterHeader, 0, "x"}}}},
     {"trailing bytes take the room", {kMiB, {}, kMiB - kHeaderBytes}},
     {"frame too large", {kMiB, {}, 0, 70000, 10}},
 };
@@ -256,7 +270,8 @@ TEST(GifGenerator, OffsetsPastFourGiB) {
     written += static_cast<std::int64_t>(b.size());
   });
   EXPECT_EQ(plan.size, written);
-  EXPECT_EQ((std::vector<std::int64_t>{2 * gib + 1, 4 * gib + 12345, plan.size - 3 - commentBytes("at the end")}),
+  EXPECT_EQ((std::vector<std::int64_t>{2 * gib + 1, 4 * gib + 12345,
+                                       plan.size - 3 - commentBytes("at the end")}),
             layout.commentOffsets);
   for (std::size_t i = 0; i < layout.commentOffsets.size(); ++i) {
     const Bytes& b = seen[layout.commentOffsets[i]];
@@ -275,13 +290,18 @@ TEST(GifGenerator, OtherReadersAcceptIt) {
   if (!haveTool("giftext") || !haveTool("gifsicle")) GTEST_SKIP() << "giftext or gifsicle missing";
   test::TempDir dir;
   GifPlan plan{300000,
-               {{Where::afterHeader, 0, "one"}, {Where::atOffset, 150000, "two"}, {Where::beforeTrailer, 0, "three"}},
-               4, 400, 100};
+               {{Where::afterHeader, 0, "one"},
+                {Where::atOffset, 150000, "two"},
+                {Where::beforeTrailer, 0, "three"}},
+               4,
+               400,
+               100};
   writeGifFile(plan, dir.file("BIG.GIF"));
   const std::string gif = dir.file("BIG.GIF");
   // -p decodes every pixel; both fail on defective image data.
   EXPECT_EQ(0, std::system(("giftext -p " + gif + " >/dev/null 2>&1").c_str()));
-  EXPECT_EQ(0, std::system(("gifsicle --no-warnings --resize 8x8 " + gif + " -o /dev/null").c_str()));
+  EXPECT_EQ(0,
+            std::system(("gifsicle --no-warnings --resize 8x8 " + gif + " -o /dev/null").c_str()));
   const std::string listed = dir.file("listed.txt");
   ASSERT_EQ(0, std::system(("gifsicle -I " + gif + " > " + listed).c_str()));
   const Bytes text = dir.read("listed.txt");

@@ -1,9 +1,8 @@
 #include "driver/arguments.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "driver/main_sequence.h"
 #include "run_end.h"
@@ -56,18 +55,12 @@ struct NameCase {
 
 TEST(NormaliseGifName, DriveExtensionAndLastComponent) {
   const NameCase cases[] = {
-      {"pic", "PIC.GIF"},
-      {"Pic.gif", "PIC.GIF"},
-      {"pic.img", "PIC.IMG"},
-      {"PIC.", "PIC."},
-      {"C:PIC", "C:\\PIC.GIF"},
-      {"c:\\art\\pic", "C:\\ART\\PIC.GIF"},
-      {"C:", "C:\\.GIF"},
-      {"ART.OLD\\PIC", "ART.OLD\\PIC.GIF"},
-      {"ART.OLD\\", "ART.OLD\\"},
-      {"art\\pic.x", "ART\\PIC.X"},
-      {"art\\pic", "ART\\PIC.GIF"},
-      {"\xE9t\xE9", "\xE9T\xE9.GIF"},  // only a to z change case
+      {"pic", "PIC.GIF"},           {"Pic.gif", "PIC.GIF"},
+      {"pic.img", "PIC.IMG"},       {"PIC.", "PIC."},
+      {"C:PIC", "C:\\PIC.GIF"},     {"c:\\art\\pic", "C:\\ART\\PIC.GIF"},
+      {"C:", "C:\\.GIF"},           {"ART.OLD\\PIC", "ART.OLD\\PIC.GIF"},
+      {"ART.OLD\\", "ART.OLD\\"},   {"art\\pic.x", "ART\\PIC.X"},
+      {"art\\pic", "ART\\PIC.GIF"}, {"\xE9t\xE9", "\xE9T\xE9.GIF"},  // only a to z change case
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -90,14 +83,22 @@ TEST(CollectQuotedText, JoinsTheQuotedWords) {
       {"two texts become one", {"\"a\"", "x", "\"b\""}, "a\" x \"b", nullptr},
       {"switch-like words are text", {"\"see", "/b\""}, "see /b", nullptr},
       {"no quotes", {"pic"}, "", nullptr},
-      {"opening quote only", {"\"hello"}, nullptr,
+      {"opening quote only",
+       {"\"hello"},
+       nullptr,
        "PROBLEM: One set of quotes is missing from [\"text\"]"},
-      {"closing quote only", {"hello\""}, nullptr,
+      {"closing quote only",
+       {"hello\""},
+       nullptr,
        "PROBLEM: One set of quotes is missing from [\"text\"]"},
       {"a lone quote", {"\""}, nullptr, "PROBLEM: One set of quotes is missing from [\"text\"]"},
-      {"empty text", {"\"\""}, nullptr,
+      {"empty text",
+       {"\"\""},
+       nullptr,
        "PROBLEM: The null string  \"\"  is not acceptable as [\"text\"]"},
-      {"closing before opening", {"b\"", "\"a"}, nullptr,
+      {"closing before opening",
+       {"b\"", "\"a"},
+       nullptr,
        "PROBLEM: The null string  \"\"  is not acceptable as [\"text\"]"},
   };
   for (const QuoteCase& c : cases) {
@@ -154,27 +155,36 @@ struct ProblemCase {
 TEST_F(FileArguments, EachFailureHasItsProblemLine) {
   const ProblemCase cases[] = {
       {"missing GIF", {"missing"}, "PROBLEM: No valid GIF file has been specified."},
-      {"missing GIF with a text file", {"missing.gif", "notes"},
+      {"missing GIF with a text file",
+       {"missing.gif", "notes"},
        "PROBLEM: No valid GIF file has been specified."},
       {"two GIF files", {"pic", "other"}, "PROBLEM: Only one GIF file can been specified."},
       {"the same GIF twice", {"pic", "PIC.GIF"}, "PROBLEM: Only one GIF file can been specified."},
-      {"file shorter than a signature", {"short"}, "PROBLEM: No valid GIF file has been specified."},
+      {"file shorter than a signature",
+       {"short"},
+       "PROBLEM: No valid GIF file has been specified."},
       {"wrong signature", {"fake"}, "PROBLEM: No valid GIF file has been specified."},
       {"a directory", {"dir"}, "PROBLEM: No valid GIF file has been specified."},
       {"a FIFO never blocks", {"fifo"}, "PROBLEM: No valid GIF file has been specified."},
       {"switch glued to the name", {"pic.gif/v"}, "PROBLEM: No valid GIF file has been specified."},
       {"quoted GIF name is text", {"\"pic\""}, "PROBLEM: No valid GIF file has been specified."},
-      {"missing text file with extension", {"pic", "missing.gif"},
+      {"missing text file with extension",
+       {"pic", "missing.gif"},
        "PROBLEM: File  MISSING.GIF  could not be opened."},
-      {"a directory as text file", {"pic", "dir.gif"}, "PROBLEM: File  DIR.GIF  could not be opened."},
+      {"a directory as text file",
+       {"pic", "dir.gif"},
+       "PROBLEM: File  DIR.GIF  could not be opened."},
       {"a FIFO as text file", {"fifo.gif", "pic"}, "PROBLEM: File  FIFO.GIF  could not be opened."},
-      {"a name ending in a backslash", {"pic", "ART.OLD\\"},
+      {"a name ending in a backslash",
+       {"pic", "ART.OLD\\"},
        "PROBLEM: File  ART.OLD\\  could not be opened."},
-      {"missing text file without extension", {"pic", "nothing"},
+      {"missing text file without extension",
+       {"pic", "nothing"},
        "PROBLEM: File with name  NOTHING  could not be opened."},
       {"two text files", {"pic", "notes", "memo"}, "PROBLEM: Only one text file can be specified."},
       {"missing quote", {"pic", "\"hi"}, "PROBLEM: One set of quotes is missing from [\"text\"]"},
-      {"null string", {"pic", "\"\""},
+      {"null string",
+       {"pic", "\"\""},
        "PROBLEM: The null string  \"\"  is not acceptable as [\"text\"]"},
   };
   for (const ProblemCase& c : cases) {
@@ -203,13 +213,19 @@ struct FoundCase {
 TEST_F(FileArguments, FindsTheGifFileAndTheTextFile) {
   const FoundCase cases[] = {
       {"GIF name alone", {"pic"}, "PIC.GIF", "", ""},
-      {"name without extension is tried with a dot first", {"pic", "notes"}, "PIC.GIF", "NOTES.",
+      {"name without extension is tried with a dot first",
+       {"pic", "notes"},
+       "PIC.GIF",
+       "NOTES.",
        ""},
       {"then with .TXT", {"memo", "pic.gif"}, "PIC.GIF", "MEMO.TXT", ""},
       {"text file with its extension", {"MEMO.TXT", "pic"}, "PIC.GIF", "MEMO.TXT", ""},
       {"a file that is not a GIF is the text", {"pic", "fake.gif"}, "PIC.GIF", "FAKE.GIF", ""},
       {"GIF in a directory with a dot", {"art.old\\pic"}, "ART.OLD\\PIC.GIF", "", ""},
-      {"quoted text beside the GIF", {"\"pic", "notes\"", "other", "/v"}, "OTHER.GIF", "",
+      {"quoted text beside the GIF",
+       {"\"pic", "notes\"", "other", "/v"},
+       "OTHER.GIF",
+       "",
        "pic notes"},
   };
   for (const FoundCase& c : cases) {

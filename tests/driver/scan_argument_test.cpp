@@ -1,9 +1,9 @@
 #include "driver/scan_argument.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "run_end.h"
 #include "screen/console_memory.h"
@@ -154,8 +154,8 @@ TEST_F(ScanArgument, ADirectoryThatCannotBeEnteredIsProblemD) {
   EXPECT_TRUE(test::checkWithoutRoot(dir.path(), [&] {
     const Detected r = detect({"/a", "locked"});
     return r.ended &&
-           r.lines == std::vector<std::string>{
-                          "", "PROBLEM: Directory  LOCKED  could not be accessed."} &&
+           r.lines ==
+               std::vector<std::string>{"", "PROBLEM: Directory  LOCKED  could not be accessed."} &&
            std::filesystem::current_path().string() == here;
   }));
 }

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,9 +72,12 @@ TEST(HostileInputs, SpecialFilesNamedLikeAGifAreNeverOpened) {
   const Case cases[] = {
       {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0666) == 0; }},
       {"a directory", [](const std::string& p) { return mkdir(p.c_str(), 0777) == 0; }},
-      {"a link to a device", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
-      {"a device node", [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
-      {"a dangling link", [](const std::string& p) { return symlink("NOWHERE.GIF", p.c_str()) == 0; }},
+      {"a link to a device",
+       [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
+      {"a device node",
+       [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+      {"a dangling link",
+       [](const std::string& p) { return symlink("NOWHERE.GIF", p.c_str()) == 0; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,8 +102,13 @@ TEST(HostileInputs, SpecialFilesNamedLikeAGifAreNeverOpened) {
 }
 
 TEST(HostileInputs, FilesOfZeroToSixBytes) {
-  const std::vector<std::vector<std::string>> requests = {
-      {"pic"}, {"pic", "/v"}, {"pic", "/x"}, {"pic", "/rx"}, {"pic", "/c"}, {"pic", "\"abc\""}, {"pic", "/t-", "\"abc\""}};
+  const std::vector<std::vector<std::string>> requests = {{"pic"},
+                                                          {"pic", "/v"},
+                                                          {"pic", "/x"},
+                                                          {"pic", "/rx"},
+                                                          {"pic", "/c"},
+                                                          {"pic", "\"abc\""},
+                                                          {"pic", "/t-", "\"abc\""}};
   for (std::size_t n = 0; n <= 6; ++n) {
     const std::string signature = "GIF89a";
     const Bytes before(signature.begin(), signature.begin() + static_cast<long>(n));
@@ -118,7 +126,10 @@ TEST(HostileInputs, FilesOfZeroToSixBytes) {
       // A bare signature is a GIF file without comments; a comment goes behind it.
       if (args.back() == "\"abc\"") {
         EXPECT_EQ("\nEmbedding  \" text \"  in PIC.GIF ...\nCompleted.\n", r.err);
-        EXPECT_EQ(GifBuilder().raw(before).raw(Bytes{0x21, 0xFE, 0x03, 'a', 'b', 'c', 0x00, 0x3B}).bytes(),
+        EXPECT_EQ(GifBuilder()
+                      .raw(before)
+                      .raw(Bytes{0x21, 0xFE, 0x03, 'a', 'b', 'c', 0x00, 0x3B})
+                      .bytes(),
                   dir.read("PIC.GIF"));
       } else if (args.back() == "/c") {
         EXPECT_EQ("\nNOTE: The specified GIF file does not end in 00h or 1Ah.\n", r.err);
@@ -159,14 +170,17 @@ TEST(HostileInputs, ReadOnlyGifAndReadOnlyDirectory) {
     expect(r.exitCode == 5 && r.err.find("\nRuntime error 5: create ") != std::string::npos,
            "extraction: " + r.err);
     r = runDetached({"ro\\pic", "/b", "/rx"});
-    expect(r.exitCode == 5 && r.err.find("Making backup RO\\PIC.BK1 of RO\\PIC.GIF ...\nRuntime error 5: create ") !=
-                                  std::string::npos,
-           "backup: " + r.err);
+    expect(
+        r.exitCode == 5 &&
+            r.err.find("Making backup RO\\PIC.BK1 of RO\\PIC.GIF ...\nRuntime error 5: create ") !=
+                std::string::npos,
+        "backup: " + r.err);
     return ok;
   }));
   EXPECT_EQ((std::vector<std::string>{"PIC.GIF"}), [&] {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.file("RO"))) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("RO")))
+      names.push_back(e.path().filename());
     return names;
   }());
   EXPECT_EQ(gif, dir.read("RO/PIC.GIF"));
@@ -181,7 +195,8 @@ TEST(HostileInputs, NoRoomForTheChange) {
   dir.makeDir("FULL");
   const std::string full = dir.file("FULL");
   const bool mounted =
-      geteuid() == 0 && std::system(("mount -t tmpfs -o size=512k tmpfs '" + full + "' 2>/dev/null").c_str()) == 0;
+      geteuid() == 0 &&
+      std::system(("mount -t tmpfs -o size=512k tmpfs '" + full + "' 2>/dev/null").c_str()) == 0;
   const long limit = mounted ? 0 : 256 * 1024;
   struct Unmount {
     bool active;
@@ -208,7 +223,8 @@ TEST(HostileInputs, NoRoomForTheChange) {
     SCOPED_TRACE(c.announcement);
     const DetachedRun r = runDetached(c.args, {}, limit);
     EXPECT_EQ(101, r.exitCode) << r.err;
-    EXPECT_NE(std::string::npos, r.err.find(std::string(c.announcement) + "\nRuntime error 101: ")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(std::string(c.announcement) + "\nRuntime error 101: "))
+        << r.err;
     EXPECT_EQ(std::string::npos, r.err.find("Completed.")) << r.err;
     EXPECT_EQ(gif, dir.read("FULL/PIC.GIF"));
     EXPECT_FALSE(dir.exists("FULL/PIC.BK1"));
@@ -234,7 +250,8 @@ TEST(HostileInputs, GifLargerThanFourGigabytes) {
   auto writeAt = [&](std::int64_t at, const Bytes& bytes) {
     std::fstream io(dir.file("HUGE.GIF"), std::ios::binary | std::ios::in | std::ios::out);
     io.seekp(at);
-    io.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    io.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   };
   auto endBytes = [&](std::size_t n) {
     std::ifstream in(dir.file("HUGE.GIF"), std::ios::binary);
@@ -273,7 +290,8 @@ TEST(HostileInputs, ControlBytesInCommentsAndNamesAreShownAsGlyphs) {
   TempDir dir;
   const std::string first = "A\x1B[2J B\x9B";
   const std::string second = std::string("31m C\x07 D") + '\0';  // 0x00 ends a sub-block
-  dir.write("PIC.GIF", GifBuilder().paletteHeader().image().commentBlocks({first, second}).trailer().bytes());
+  dir.write("PIC.GIF",
+            GifBuilder().paletteHeader().image().commentBlocks({first, second}).trailer().bytes());
   DetachedRun r = runDetached({"pic", "/v"});
   EXPECT_EQ(0, r.exitCode);
   // The 0x00 is a blank cell of its own, so the row keeps it.
@@ -285,23 +303,31 @@ TEST(HostileInputs, ControlBytesInCommentsAndNamesAreShownAsGlyphs) {
   EXPECT_EQ(Bytes(both.begin(), both.end()), dir.read("X1.TXT"));
 
   // The same bytes in a text file embedded and viewed again, and a quoted text with CSI.
-  dir.write("NOTES.TXT", "\x1B]0;owned\x07\x9B" "6n");
+  dir.write("NOTES.TXT",
+            "\x1B]0;owned\x07\x9B"
+            "6n");
   r = runDetached({"pic", "notes.txt"});
   EXPECT_EQ(0, r.exitCode);
   r = runDetached({"pic", "/v"});
   EXPECT_TRUE(r.err.ends_with("reads:\n\n\u2190]0;owned\u00A26n\n")) << r.err;
   EXPECT_TRUE(onlyPrintableUtf8(r.err)) << r.err;
-  r = runDetached({"pic", "\"\x9B" "31mred\""});
+  r = runDetached({"pic",
+                   "\"\x9B"
+                   "31mred\""});
   r = runDetached({"pic", "/v"});
   EXPECT_TRUE(r.err.ends_with("reads:\n\n\u00A231mred\n")) << r.err;
 
   TempDir scan;
   const Bytes plain = GifBuilder().paletteHeader().image().trailer().bytes();
   scan.write("E\x1B[31mVIL.gif", plain);
-  scan.write("B\x07" "ELL\x9B.gif", plain);
+  scan.write(
+      "B\x07"
+      "ELL\x9B.gif",
+      plain);
   r = runDetached({"/a"});
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_EQ("\nBELL\u00A2.GIF   contains no comments.\nE\u2190[31MVIL.GIF contains no comments.\n", r.err);
+  EXPECT_EQ("\nBELL\u00A2.GIF   contains no comments.\nE\u2190[31MVIL.GIF contains no comments.\n",
+            r.err);
   EXPECT_TRUE(onlyPrintableUtf8(r.err)) << r.err;
 }
 
@@ -310,7 +336,8 @@ TEST(HostileInputs, CommentOfTenMebibytes) {
   const Bytes gif = gifWithComment("small");
   dir.write("PIC.GIF", gif);
   std::string text(10 << 20, ' ');
-  for (std::size_t i = 0; i < text.size(); ++i) text[i] = (i % 81 == 80) ? '\n' : static_cast<char>('a' + i % 26);
+  for (std::size_t i = 0; i < text.size(); ++i)
+    text[i] = (i % 81 == 80) ? '\n' : static_cast<char>('a' + i % 26);
   dir.write("BIG.TXT", text);
 
   DetachedRun r = runDetached({"pic", "big.txt"});
@@ -372,12 +399,19 @@ TEST(HostileInputs, ArgumentsLongerThanEveryLimit) {
       {"a GIF name of 300 characters", {a300}, kNoGif},
       {"a text file name of 300 characters, cut at 79",
        {"pic", a300 + ".txt"},
-       "\nPROBLEM: File with name  " + repeat('A', 55) + "\n" + repeat('A', 24) + "  could not be opened.\n"},
-      {"a text file name of 100,000 characters", {"pic", repeat('b', 100000)},
-       "\nPROBLEM: File with name  " + repeat('B', 55) + "\n" + repeat('B', 24) + "  could not be opened.\n"},
-      {"a directory of 300 characters, cut at 66", {"/a", a300},
-       "\nPROBLEM: Directory  " + repeat('A', 60) + "\n" + repeat('A', 6) + "  could not be accessed.\n"},
-      {"a switch of 300 characters", {"pic", "/" + repeat('v', 300)}, "\nPROBLEM: Invalid switch specified.\n"},
+       "\nPROBLEM: File with name  " + repeat('A', 55) + "\n" + repeat('A', 24) +
+           "  could not be opened.\n"},
+      {"a text file name of 100,000 characters",
+       {"pic", repeat('b', 100000)},
+       "\nPROBLEM: File with name  " + repeat('B', 55) + "\n" + repeat('B', 24) +
+           "  could not be opened.\n"},
+      {"a directory of 300 characters, cut at 66",
+       {"/a", a300},
+       "\nPROBLEM: Directory  " + repeat('A', 60) + "\n" + repeat('A', 6) +
+           "  could not be accessed.\n"},
+      {"a switch of 300 characters",
+       {"pic", "/" + repeat('v', 300)},
+       "\nPROBLEM: Invalid switch specified.\n"},
       {"3,000 switches", manyViews, "\nPROBLEM: Only one instance of  /v[n]  may be specified.\n"},
       {"300 file names", manyFiles, "\nPROBLEM: File with name  X1  could not be opened.\n"},
   };
@@ -435,23 +469,33 @@ TEST(HostileInputs, TheTerminalNeverReceivesTheBytesOfACommentOrNameRaw) {
   if (!test::kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
   TempDir dir;
   const std::string title = "\x1B]0;owned\x07";
-  const std::string csi = "\x9B" "2J";
+  const std::string csi =
+      "\x9B"
+      "2J";
   const std::string dcs = "\x1BP1$r";
-  dir.write("PIC.GIF", GifBuilder().paletteHeader().image()
-                           .commentBlocks({"A" + title + "B" + csi, "C" + dcs + std::string(1, '\0')})
-                           .trailer().bytes());
+  dir.write("PIC.GIF",
+            GifBuilder()
+                .paletteHeader()
+                .image()
+                .commentBlocks({"A" + title + "B" + csi, "C" + dcs + std::string(1, '\0')})
+                .trailer()
+                .bytes());
   test::PtySession view;
   ASSERT_TRUE(view.start({"pic", "/v"}, dir.path()));
   ASSERT_EQ(0, view.waitExit());
   EXPECT_TRUE(view.screen().contains("A\u2190]0;ownedB\u00A22JC\u2190P1$r")) << view.output();
   EXPECT_EQ(1, view.screen().bells());
-  for (const std::string& raw : {title, csi, dcs}) EXPECT_EQ(std::string::npos, view.output().find(raw));
+  for (const std::string& raw : {title, csi, dcs})
+    EXPECT_EQ(std::string::npos, view.output().find(raw));
   EXPECT_TRUE(noStrayControlBytes(view.output()));
 
   TempDir scan;
   const Bytes plain = GifBuilder().paletteHeader().image().trailer().bytes();
   scan.write("T\x1B]0;owned\x07.gif", plain);
-  scan.write("C\x9B" "2J.gif", plain);
+  scan.write(
+      "C\x9B"
+      "2J.gif",
+      plain);
   test::PtySession list;
   ASSERT_TRUE(list.start({"/a"}, scan.path()));
   ASSERT_EQ(0, list.waitExit());
@@ -473,7 +517,8 @@ TEST(HostileInputs, TerminalClosedInTheMiddleOfASearch) {
   std::error_code ec;
   std::filesystem::resize_file(dir.file("HUGE.GIF"), static_cast<std::uintmax_t>(size), ec);
   struct stat before {};
-  if (ec || stat(dir.file("HUGE.GIF").c_str(), &before) != 0 || before.st_blocks * 512 > (1 << 24)) {
+  if (ec || stat(dir.file("HUGE.GIF").c_str(), &before) != 0 ||
+      before.st_blocks * 512 > (1 << 24)) {
     GTEST_SKIP() << "the file system cannot make sparse files";
   }
   {

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "screen/cp437.h"
@@ -25,10 +25,10 @@ namespace gifscrib {
 namespace {
 
 using test::Bytes;
-using test::DetachedRun;
-using test::GifBuilder;
 using test::commandOutput;
 using test::commandStatus;
+using test::DetachedRun;
+using test::GifBuilder;
 using test::runDetached;
 using test::TempDir;
 using test::toolInstalled;
@@ -62,7 +62,8 @@ Bytes unescapeGifsicle(std::string_view text) {
       case 'f': out.push_back('\f'); break;
       default:
         if (c >= '0' && c <= '7' && i + 2 < text.size()) {
-          out.push_back(static_cast<std::uint8_t>((c - '0') * 64 + (text[i + 1] - '0') * 8 + (text[i + 2] - '0')));
+          out.push_back(static_cast<std::uint8_t>((c - '0') * 64 + (text[i + 1] - '0') * 8 +
+                                                  (text[i + 2] - '0')));
           i += 2;
         } else {
           out.push_back(static_cast<std::uint8_t>(c));
@@ -99,12 +100,18 @@ Bytes base64Decode(std::string_view text) {
   int count = 0;
   for (char c : text) {
     int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
-    else continue;  // line breaks and padding
+    if (c >= 'A' && c <= 'Z')
+      v = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      v = c - '0' + 52;
+    else if (c == '+')
+      v = 62;
+    else if (c == '/')
+      v = 63;
+    else
+      continue;  // line breaks and padding
     bits = (bits << 6) | static_cast<std::uint32_t>(v);
     if ((count += 6) >= 8) {
       count -= 8;
@@ -123,13 +130,21 @@ Bytes xmlUnescape(std::string_view text) {
     }
     const std::size_t semi = text.find(';', i);
     const std::string_view entity = text.substr(i + 1, semi - i - 1);
-    if (entity == "amp") out.push_back('&');
-    else if (entity == "lt") out.push_back('<');
-    else if (entity == "gt") out.push_back('>');
-    else if (entity == "quot") out.push_back('"');
-    else if (entity == "apos") out.push_back('\'');
-    else if (entity.starts_with("#x")) out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(entity.substr(2)), nullptr, 16)));
-    else if (entity.starts_with("#")) out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(entity.substr(1)))));
+    if (entity == "amp")
+      out.push_back('&');
+    else if (entity == "lt")
+      out.push_back('<');
+    else if (entity == "gt")
+      out.push_back('>');
+    else if (entity == "quot")
+      out.push_back('"');
+    else if (entity == "apos")
+      out.push_back('\'');
+    else if (entity.starts_with("#x"))
+      out.push_back(
+          static_cast<std::uint8_t>(std::stoi(std::string(entity.substr(2)), nullptr, 16)));
+    else if (entity.starts_with("#"))
+      out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(entity.substr(1)))));
     i = semi;
   }
   return out;
@@ -149,7 +164,8 @@ std::map<std::string, std::vector<Bytes>> exiftoolComments(const std::vector<std
     const std::string path = xml.substr(at, xml.find('\'', at) - at);
     const std::size_t end = xml.find("</rdf:Description>", at);
     std::vector<Bytes>& comments = result[path];
-    for (std::size_t tag = xml.find(":Comment", at); tag < end; tag = xml.find(":Comment", tag + 1)) {
+    for (std::size_t tag = xml.find(":Comment", at); tag < end;
+         tag = xml.find(":Comment", tag + 1)) {
       const std::size_t open = xml.rfind('<', tag);
       const std::string_view name(xml.data() + open + 1, tag - open - 1);
       const char after = xml[tag + 8];
@@ -160,7 +176,8 @@ std::map<std::string, std::vector<Bytes>> exiftoolComments(const std::vector<std
       const std::size_t contentStart = xml.find('>', tag) + 1;
       const std::size_t contentEnd = xml.find("</", contentStart);
       const std::string_view content(xml.data() + contentStart, contentEnd - contentStart);
-      const bool binary = xml.substr(tag, contentStart - tag).find("base64Binary") != std::string::npos;
+      const bool binary =
+          xml.substr(tag, contentStart - tag).find("base64Binary") != std::string::npos;
       comments.push_back(binary ? base64Decode(content) : xmlUnescape(content));
       tag = contentEnd;
     }
@@ -176,9 +193,10 @@ int giftext(const std::string& path, std::string& err) {
 
 // Files Pillow cannot open and decode, from one run over all of them.
 std::string undecodableByPillow(const std::vector<std::string>& paths) {
-  std::string script = "from PIL import Image\nimport sys\nfor p in sys.argv[1:]:\n"
-                       "    try:\n        Image.open(p).load()\n    except Exception as e:\n"
-                       "        print(p, e)\n";
+  std::string script =
+      "from PIL import Image\nimport sys\nfor p in sys.argv[1:]:\n"
+      "    try:\n        Image.open(p).load()\n    except Exception as e:\n"
+      "        print(p, e)\n";
   std::string command = std::string(kPython) + " -c \"" + script + "\"";
   for (const std::string& p : paths) command += " " + quoted(p);
   return commandOutput(command + " 2>&1");
@@ -212,7 +230,8 @@ Bytes expectedComment(std::string text, bool fromFile, const Layout& l) {
   const std::size_t full = fromFile ? 255 * (text.size() / 255) : 0;
   std::string head = data.substr(0, full), last = data.substr(full);
   if (l.trim || l.endLines > 0) {
-    while (!last.empty() && (last.back() == '\r' || last.back() == '\n' || last.back() == '\x1A')) last.pop_back();
+    while (!last.empty() && (last.back() == '\r' || last.back() == '\n' || last.back() == '\x1A'))
+      last.pop_back();
   }
   for (int i = 0; i < l.endLines; ++i) last += crlf;
   return bytesOf(head + last);
@@ -242,8 +261,12 @@ TEST(Interoperability, CommentsGifscribEmbedsAreReadBackByOtherTools) {
   TempDir dir;
   std::vector<Embedded> files;
   const std::vector<std::pair<std::vector<std::string>, Layout>> switchSets = {
-      {{}, {}}, {{"/s"}, {1, 0, false}}, {{"/e"}, {0, 1, false}}, {{"/e-"}, {0, 0, true}},
-      {{"/t-"}, {}}, {{"/s2", "/e3"}, {2, 3, false}}};
+      {{}, {}},
+      {{"/s"}, {1, 0, false}},
+      {{"/e"}, {0, 1, false}},
+      {{"/e-"}, {0, 0, true}},
+      {{"/t-"}, {}},
+      {{"/s2", "/e3"}, {2, 3, false}}};
   std::vector<std::pair<std::string, bool>> texts = {{"Hello, other GIF readers!", false}};
   for (std::size_t n : {1, 254, 255, 256, 600, 70000}) texts.emplace_back(textOf(n), true);
   texts[5].first[10] = '\0';  // the 600-byte text: stored as a space
@@ -253,7 +276,9 @@ TEST(Interoperability, CommentsGifscribEmbedsAreReadBackByOtherTools) {
       const std::string name = "C" + std::to_string(++number);
       // /t- takes the stray 0x00 of a file that has one before its trailer.
       const bool before = !switches.empty() && switches[0] == "/t-";
-      dir.write(name + ".GIF", before ? GifBuilder().paletteHeader().image().raw(Bytes{0x00}).trailer().bytes() : plainGif());
+      dir.write(name + ".GIF",
+                before ? GifBuilder().paletteHeader().image().raw(Bytes{0x00}).trailer().bytes()
+                       : plainGif());
       std::vector<std::string> args{name};
       if (fromFile) {
         dir.write(name + ".TXT", text);
@@ -264,7 +289,8 @@ TEST(Interoperability, CommentsGifscribEmbedsAreReadBackByOtherTools) {
       args.insert(args.end(), switches.begin(), switches.end());
       const DetachedRun r = runDetached(args);
       ASSERT_EQ(0, r.exitCode) << r.err;
-      std::string what = (fromFile ? std::to_string(text.size()) + "-byte text file" : "quoted text");
+      std::string what =
+          (fromFile ? std::to_string(text.size()) + "-byte text file" : "quoted text");
       for (const std::string& s : switches) what += " " + s;
       files.push_back({dir.file(name + ".GIF"), what, expectedComment(text, fromFile, layout),
                        endsInEmptySubBlock(text, fromFile, layout)});
@@ -273,7 +299,8 @@ TEST(Interoperability, CommentsGifscribEmbedsAreReadBackByOtherTools) {
 
   std::vector<std::string> paths;
   for (const Embedded& f : files) paths.push_back(f.path);
-  const auto byExiftool = haveExiftool ? exiftoolComments(paths) : std::map<std::string, std::vector<Bytes>>{};
+  const auto byExiftool =
+      haveExiftool ? exiftoolComments(paths) : std::map<std::string, std::vector<Bytes>>{};
   for (const Embedded& f : files) {
     SCOPED_TRACE(f.what);
     if (haveGifsicle) {
@@ -368,20 +395,24 @@ TEST(Interoperability, CommentsOtherToolsWriteAreReadByGifscrib) {
     std::string text;
   };
   std::vector<Written> written;
-  for (const auto& [label, file, text] : {std::tuple{"short", "SHORT.TXT", shortText}, std::tuple{"long", "LONG.TXT", longText}}) {
+  for (const auto& [label, file, text] :
+       {std::tuple{"short", "SHORT.TXT", shortText}, std::tuple{"long", "LONG.TXT", longText}}) {
     const std::string suffix = std::string(label) == "short" ? "S" : "L";
     if (haveGifsicle) {
-      ASSERT_EQ(0, commandStatus("gifsicle --comment \"$(cat " + std::string(file) + ")\" PLAIN.GIF -o GS" + suffix + ".GIF"));
+      ASSERT_EQ(0, commandStatus("gifsicle --comment \"$(cat " + std::string(file) +
+                                 ")\" PLAIN.GIF -o GS" + suffix + ".GIF"));
       written.push_back({"gifsicle", "GS" + suffix, text});
     }
     if (haveExiftool) {
       std::filesystem::copy_file(dir.file("PLAIN.GIF"), dir.file("ET" + suffix + ".GIF"));
-      ASSERT_EQ(0, commandStatus("exiftool -q -overwrite_original '-Comment<=" + std::string(file) + "' ET" + suffix + ".GIF"));
+      ASSERT_EQ(0, commandStatus("exiftool -q -overwrite_original '-Comment<=" + std::string(file) +
+                                 "' ET" + suffix + ".GIF"));
       written.push_back({"exiftool", "ET" + suffix, text});
     }
     if (havePillow) {
-      ASSERT_EQ(0, commandStatus(std::string(kPython) + " -c \"from PIL import Image; Image.new('P', (2, 2)).save('PL" +
-                          suffix + ".GIF', comment=open('" + file + "', 'rb').read())\""));
+      ASSERT_EQ(0, commandStatus(std::string(kPython) +
+                                 " -c \"from PIL import Image; Image.new('P', (2, 2)).save('PL" +
+                                 suffix + ".GIF', comment=open('" + file + "', 'rb').read())\""));
       written.push_back({"Pillow", "PL" + suffix, text});
     }
   }
@@ -430,10 +461,12 @@ TEST(Interoperability, CorpusCommentsAsOtherToolsReportThem) {
     paths.push_back(dir.file(name));
   }
   ASSERT_FALSE(names.empty());
-  const auto byExiftool = haveExiftool ? exiftoolComments(paths) : std::map<std::string, std::vector<Bytes>>{};
+  const auto byExiftool =
+      haveExiftool ? exiftoolComments(paths) : std::map<std::string, std::vector<Bytes>>{};
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i]);
-    const std::vector<Bytes> reported = haveGifsicle ? gifsicleComments(paths[i]) : byExiftool.at(paths[i]);
+    const std::vector<Bytes> reported =
+        haveGifsicle ? gifsicleComments(paths[i]) : byExiftool.at(paths[i]);
     if (haveGifsicle && haveExiftool) {
       EXPECT_EQ(reported, byExiftool.at(paths[i]));
     }
@@ -447,7 +480,9 @@ TEST(Interoperability, CorpusCommentsAsOtherToolsReportThem) {
       continue;
     }
     // A long name wraps the search's header line; the sentence replaces its last row.
-    const std::string sentence = upper + ".GIF contains " + (n == 1 ? std::string("one comment only.") : std::to_string(n) + " comments.");
+    const std::string sentence =
+        upper + ".GIF contains " +
+        (n == 1 ? std::string("one comment only.") : std::to_string(n) + " comments.");
     EXPECT_TRUE(count.ends_with("\n" + sentence + "\n")) << count;
     for (std::size_t k = 1; k <= n && k <= 9; ++k) {
       SCOPED_TRACE("comment " + std::to_string(k));

@@ -4,8 +4,8 @@
 // After each kill the file is the one from before, or the complete result, or the old
 // file intact up to its old trailer with some of the new bytes behind it (where GIF
 // readers do not look). giftext, when installed, reads every one of them as a whole GIF.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -156,7 +156,8 @@ TEST(KilledOutright, DuringATruncatingRemoval) {
     dir.write("PIC.GIF", before);
     runAndKill(args, whole * i / kInstants);
     const Bytes file = dir.read("PIC.GIF");
-    EXPECT_TRUE(file == before || file == after || file == trailerWritten) << file.size() << " bytes";
+    EXPECT_TRUE(file == before || file == after || file == trailerWritten)
+        << file.size() << " bytes";
     EXPECT_TRUE(giftext.accepts(dir, "PIC.GIF", file));
   }
 }

@@ -1,8 +1,8 @@
 // The built program without a terminal: the screen goes to standard error as text when
 // the run ends, and standard output is never written.
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "support/detached_run.h"
 #include "support/gif_builder.h"
@@ -40,7 +40,8 @@ TEST(NoTerminal, ProblemsEndWithExitCodeZero) {
       // The shell's quoting is undone: the program sees the quotes and the words.
       {{"pic", "\"hello", "world"}, "\nPROBLEM: One set of quotes is missing from [\"text\"]\n"},
       {{"pic", "/a"}, "\nPROBLEM: Directory  PIC  could not be accessed.\n"},
-      {{"/a", "/v", "pic"}, "\nPROBLEM:  /a  may only be used by itself or with a directory name.\n"},
+      {{"/a", "/v", "pic"},
+       "\nPROBLEM:  /a  may only be used by itself or with a directory name.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + c.args.back());

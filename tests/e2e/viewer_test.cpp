@@ -35,9 +35,14 @@ class ViewerTerminal : public ::testing::Test {
 };
 
 TEST_F(ViewerTerminal, AllCommentsPagedSearchedAndLeft) {
-  dir.write("pic.gif", GifBuilder().header().image().comment(numbered("first", 20))
-                           .comment(numbered("second", 20)).comment(numbered("third", 20))
-                           .trailer().bytes());
+  dir.write("pic.gif", GifBuilder()
+                           .header()
+                           .image()
+                           .comment(numbered("first", 20))
+                           .comment(numbered("second", 20))
+                           .comment(numbered("third", 20))
+                           .trailer()
+                           .bytes());
   PtyOptions options;
   options.before = "$ gifscrib pic /va\r\n";
   PtySession pty(options);
@@ -87,8 +92,12 @@ TEST_F(ViewerTerminal, AllCommentsPagedSearchedAndLeft) {
 }
 
 TEST_F(ViewerTerminal, WideTerminalShowsTheStoreInTheFirstEightyColumns) {
-  dir.write("pic.gif", GifBuilder().header().image()
-                           .comment(std::string(100, 'w') + "\r\n" + numbered("line", 40)).trailer().bytes());
+  dir.write("pic.gif", GifBuilder()
+                           .header()
+                           .image()
+                           .comment(std::string(100, 'w') + "\r\n" + numbered("line", 40))
+                           .trailer()
+                           .bytes());
   PtyOptions options;
   options.columns = 100;
   options.rows = 30;
@@ -98,8 +107,10 @@ TEST_F(ViewerTerminal, WideTerminalShowsTheStoreInTheFirstEightyColumns) {
   EXPECT_EQ(std::string(80, 'w'), pty.row(3));  // wrapped at column 80, as on 80 columns
   EXPECT_EQ(std::string(20, 'w'), pty.row(4));
   EXPECT_EQ("line 1", pty.row(5));
-  EXPECT_EQ(" Ln 1-29     \xE2\x86\x91 \xE2\x86\x93 PgUp PgDn Home End   Find text  Repeat find               Quit",
-            pty.row(30));
+  EXPECT_EQ(
+      " Ln 1-29     \xE2\x86\x91 \xE2\x86\x93 PgUp PgDn Home End   Find text  Repeat find          "
+      "     Quit",
+      pty.row(30));
   EXPECT_EQ(0x7F, pty.cellAttr(76, 30));
   pty.send("\x1b[B");
   ASSERT_TRUE(pty.waitForText(" Ln 2-30"));
@@ -112,8 +123,12 @@ TEST_F(ViewerTerminal, WideTerminalShowsTheStoreInTheFirstEightyColumns) {
 
 TEST_F(ViewerTerminal, CommentBytesThatATerminalActsOnAreShownAsGlyphs) {
   // An escape sequence that would clear the screen and set the window title, a bell.
-  dir.write("pic.gif", GifBuilder().header().image()
-                           .comment(std::string("a\x1b[2J\x1b]0;x\x07z\x0e\x7f") + "b").trailer().bytes());
+  dir.write("pic.gif", GifBuilder()
+                           .header()
+                           .image()
+                           .comment(std::string("a\x1b[2J\x1b]0;x\x07z\x0e\x7f") + "b")
+                           .trailer()
+                           .bytes());
   PtyOptions options;
   options.before = "$ earlier line\r\n";
   PtySession pty(options);
@@ -121,7 +136,10 @@ TEST_F(ViewerTerminal, CommentBytesThatATerminalActsOnAreShownAsGlyphs) {
   ASSERT_EQ(0, pty.waitExit());
   EXPECT_EQ("$ earlier line", pty.row(1));
   EXPECT_EQ("The Last Comment in PIC.GIF reads:", pty.row(4));
-  EXPECT_EQ("a\xE2\x86\x90[2J\xE2\x86\x90]0;xz\xE2\x99\xAB\xE2\x8C\x82" "b", pty.row(6));
+  EXPECT_EQ(
+      "a\xE2\x86\x90[2J\xE2\x86\x90]0;xz\xE2\x99\xAB\xE2\x8C\x82"
+      "b",
+      pty.row(6));
   EXPECT_EQ(1, pty.screen().bells());
   expectGivenBack(pty);
 }

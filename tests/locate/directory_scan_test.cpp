@@ -1,9 +1,9 @@
 #include "locate/directory_scan.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "support/gif_builder.h"
 #include "support/program_run.h"
@@ -36,8 +36,9 @@ TEST(ScanDirectory, NoGifFilesInTheCurrentOrTheSpecifiedDirectory) {
 
   const test::ProgramRun current = runProgram({"/a"});
   EXPECT_EQ(0, current.exitCode);
-  EXPECT_EQ((std::vector<std::string>{"", "NOTE: There are no GIF files in the current directory."}),
-            current.lines());
+  EXPECT_EQ(
+      (std::vector<std::string>{"", "NOTE: There are no GIF files in the current directory."}),
+      current.lines());
 
   const test::ProgramRun specified = runProgram({"gifs", "/A"});
   EXPECT_EQ(0, specified.exitCode);
@@ -62,9 +63,9 @@ TEST(ScanDirectory, FilesWithoutASignatureGetANoteInByteOrderOfTheirNames) {
   const test::ProgramRun r = runProgram({"/a", "gifs"});
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ((std::vector<std::string>{"", "NOTE: " + at + ".HIDDEN.GIF is not a valid GIF file.",
-                                      "", "NOTE: " + at + "A.GIF is not a valid GIF file.",
-                                      "", "NOTE: " + at + "B.GIF is not a valid GIF file.",
-                                      "", "NOTE: " + at + "C.GIF is not a valid GIF file."}),
+                                      "", "NOTE: " + at + "A.GIF is not a valid GIF file.", "",
+                                      "NOTE: " + at + "B.GIF is not a valid GIF file.", "",
+                                      "NOTE: " + at + "C.GIF is not a valid GIF file."}),
             r.lines());
   EXPECT_EQ(dir.path(), std::filesystem::current_path().string());
 }
@@ -101,7 +102,8 @@ TEST(ScanDirectory, AFileThatCannotBeOpenedForWritingEndsTheScanWithARuntimeErro
   EXPECT_TRUE(test::checkWithoutRoot(dir.path(), [] {
     const test::ProgramRun r = runProgram({"/a"});
     const std::vector<std::string> lines = r.lines();
-    return r.exitCode == 5 && lines.size() == 3 && lines[1] == "NOTE: A.GIF is not a valid GIF file." &&
+    return r.exitCode == 5 && lines.size() == 3 &&
+           lines[1] == "NOTE: A.GIF is not a valid GIF file." &&
            lines[2].starts_with("Runtime error 5: open b.gif");
   }));
 }

@@ -34,8 +34,8 @@ TEST(PairScan, AgreesWithAPlainLoopAtEveryPosition) {
       for (int round = 0; round < 4; ++round) {
         std::vector<std::uint8_t> b(length);
         for (auto& byte : b) byte = alphabet[random() % (round == 0 ? 4 : 2 + round % 2)];
-        SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " length "
-                                        << length << " round " << round);
+        SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " length " << length
+                                        << " round " << round);
         for (std::size_t at = 0; at <= length; ++at) {
           ASSERT_EQ(naiveNext(b, at), nextPair(b, at, kind)) << "from " << at;
           ASSERT_EQ(naivePrevious(b, at), previousPair(b, at, kind)) << "before " << at;

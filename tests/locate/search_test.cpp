@@ -75,24 +75,36 @@ const Placement kPlacements[] = {
     {"label on the last byte of a backward chunk", 30000, {{19758, kAbc}}, {19758}},
     {"first byte of a backward chunk", 30000, {{19760, kAbc}}, {19760}},
     {"runs across several chunks", 30000, {{9000, longComment(60)}}, {9000}},
-    {"run of 0x21 before the label", 30000, {{500, Bytes{0x21, 0x21, 0x21}}, {503, Bytes(kAbc.begin() + 1, kAbc.end())}}, {502}},
+    {"run of 0x21 before the label",
+     30000,
+     {{500, Bytes{0x21, 0x21, 0x21}}, {503, Bytes(kAbc.begin() + 1, kAbc.end())}},
+     {502}},
     {"two in one chunk", 30000, {{100, kAbc}, {200, kAbc}}, {100, 200}},
-    {"invalid pair above a valid one in its chunk", 30000,
-     {{25000, kAbc}, {26000, Bytes{0x21, 0xFE, 0x05, 'a', 0x00, 'b', 'c', 'd'}}}, {25000}},
-    {"seam below an invalid pair of the upper chunk", 30000,
-     {{19759, kAbc}, {21000, Bytes{0x21, 0xFE, 0x05, 'a', 0x00, 'b', 'c', 'd'}}}, {19759}},
-    {"pair inside a comment's text is a comment too", 30000,
+    {"invalid pair above a valid one in its chunk",
+     30000,
+     {{25000, kAbc}, {26000, Bytes{0x21, 0xFE, 0x05, 'a', 0x00, 'b', 'c', 'd'}}},
+     {25000}},
+    {"seam below an invalid pair of the upper chunk",
+     30000,
+     {{19759, kAbc}, {21000, Bytes{0x21, 0xFE, 0x05, 'a', 0x00, 'b', 'c', 'd'}}},
+     {19759}},
+    {"pair inside a comment's text is a comment too",
+     30000,
      {{1000, Bytes{0x21, 0xFE, 0x06, 'x', 0x21, 0xFE, 0x01, 'y', 0x00, 0x00}}},
      {1000, 1004}},
-    {"pairs only in image data", 30000,
-     {{700, Bytes{0x21, 0xFE, 0x02, 0x00, 0x05}}, {15000, Bytes{0x21, 0xFE, 0xF0}}}, {}},
+    {"pairs only in image data",
+     30000,
+     {{700, Bytes{0x21, 0xFE, 0x02, 0x00, 0x05}}, {15000, Bytes{0x21, 0xFE, 0xF0}}},
+     {}},
     // Blocks of 24 chunks are read forward from 6 (the next at 245766); backward ones end
     // at the end of the file and grow from one chunk (589760 .. 599999, then 569280 ..).
     {"across the edge of a forward block", 600000, {{245763, kAbc}}, {245763}},
     {"forward seam at the edge of a block", 600000, {{245765, kAbc}}, {245765}},
     {"backward seam at the edge of a block", 600000, {{589759, kAbc}}, {589759}},
     {"across the edge of a backward block", 600000, {{569277, kAbc}}, {569277}},
-    {"in several blocks", 600000, {{100, kAbc}, {300000, kAbc}, {599000, kAbc}},
+    {"in several blocks",
+     600000,
+     {{100, kAbc}, {300000, kAbc}, {599000, kAbc}},
      {100, 300000, 599000}},
     {"one chunk: 10246 bytes", 10246, {{6, kAbc}}, {6}},
     {"two chunks: 10247 bytes, comment at 6", 10247, {{6, kAbc}}, {6}},
@@ -116,7 +128,8 @@ TEST(Searches, FindTheSameCommentsWhereverTheChunksFall) {
 
 TEST(Searches, RecordEndOffsetBlankFlagAndTrail) {
   TempDir dir;
-  dir.write("PIC.GIF", GifBuilder().header().comment("  \r\n").image().emptyComment().trailer().bytes());
+  dir.write("PIC.GIF",
+            GifBuilder().header().comment("  \r\n").image().emptyComment().trailer().bytes());
   RunOnFile last("PIC.GIF");
   ASSERT_TRUE(last.call(findLastComment));
   const CommentSpot& spot = last.run.lastComment;
@@ -151,8 +164,7 @@ TEST(Searches, StopAtTheTenthOfTwelveComments) {
   offsets.resize(10);
   EXPECT_EQ(offsets, tableOffsets(all.run.commentTable));
   ASSERT_TRUE(all.call(reportCommentCount));
-  EXPECT_EQ((std::vector<std::string>{
-                "", "PIC.GIF contains more than nine comments."}),
+  EXPECT_EQ((std::vector<std::string>{"", "PIC.GIF contains more than nine comments."}),
             all.lines());
 }
 
@@ -197,18 +209,18 @@ TEST(Searches, ShowHeaderAndFinalProgressLine) {
   dir.write("PIC.GIF", placed(30000, {{100, kAbc}}));
   RunOnFile last("PIC.GIF");
   ASSERT_TRUE(last.call(findLastComment));
-  EXPECT_EQ((std::vector<std::string>{
-                "", "Searching for last comment in PIC.GIF (Spacebar aborts) ...",
-                "Examining specified GIF file:   0- 31 %"}),
-            last.lines());
+  EXPECT_EQ(
+      (std::vector<std::string>{"", "Searching for last comment in PIC.GIF (Spacebar aborts) ...",
+                                "Examining specified GIF file:   0- 31 %"}),
+      last.lines());
   EXPECT_EQ(1, last.console.cursorColumn());
   EXPECT_EQ(4, last.console.cursorRow());
   RunOnFile all("PIC.GIF");
   ASSERT_TRUE(all.call(findAllComments));
-  EXPECT_EQ((std::vector<std::string>{
-                "", "Searching for all comments in PIC.GIF (Spacebar aborts) ...",
-                "Examining specified GIF file:  68-100 %"}),
-            all.lines());
+  EXPECT_EQ(
+      (std::vector<std::string>{"", "Searching for all comments in PIC.GIF (Spacebar aborts) ...",
+                                "Examining specified GIF file:  68-100 %"}),
+      all.lines());
 }
 
 TEST(Searches, SixByteFileIsNotSearched) {
@@ -221,9 +233,9 @@ TEST(Searches, SixByteFileIsNotSearched) {
   RunOnFile all("PIC.GIF");
   ASSERT_TRUE(all.call(findAllComments));
   EXPECT_EQ(0, all.run.commentTable.commentsFound);
-  EXPECT_EQ((std::vector<std::string>{
-                "", "Searching for all comments in PIC.GIF (Spacebar aborts) ..."}),
-            all.lines());
+  EXPECT_EQ(
+      (std::vector<std::string>{"", "Searching for all comments in PIC.GIF (Spacebar aborts) ..."}),
+      all.lines());
 }
 
 // Records each new text of the progress row, so a test sees every chunk's line.
@@ -259,11 +271,11 @@ std::vector<std::string> examining(const std::vector<std::string>& ranges) {
 TEST(Searches, ProgressLinesOfEveryChunk) {
   TempDir dir;
   dir.write("BIG.GIF", placed(100000, {}));
-  EXPECT_EQ(examining({" 89-100", " 79- 89", " 69- 79", " 59- 69", " 48- 59", " 38- 48",
-                       " 28- 38", " 18- 28", "  7- 18", "  0-  7"}),
+  EXPECT_EQ(examining({" 89-100", " 79- 89", " 69- 79", " 59- 69", " 48- 59", " 38- 48", " 28- 38",
+                       " 18- 28", "  7- 18", "  0-  7"}),
             progressOf(findLastComment, "BIG.GIF"));
-  EXPECT_EQ(examining({"  0- 10", " 10- 20", " 20- 30", " 30- 40", " 40- 51", " 51- 61",
-                       " 61- 71", " 71- 81", " 81- 92", " 92-100"}),
+  EXPECT_EQ(examining({"  0- 10", " 10- 20", " 20- 30", " 30- 40", " 40- 51", " 51- 61", " 61- 71",
+                       " 71- 81", " 81- 92", " 92-100"}),
             progressOf(findAllComments, "BIG.GIF"));
   dir.write("TWO.GIF", placed(10247, {}));
   EXPECT_EQ(examining({"  0-100", "  0-  0"}), progressOf(findLastComment, "TWO.GIF"));
@@ -321,7 +333,7 @@ TEST(Searches, KeyAbortsEvenWhenTheSearchHasEnded) {
 
 struct TrailCase {
   const char* name;
-  Bytes after;  // the bytes after the comment's terminator, to the end of the file
+  Bytes after;        // the bytes after the comment's terminator, to the end of the file
   int beforeTrailer;  // -1: the file terminates abnormally
 };
 
@@ -360,7 +372,9 @@ TEST(CheckTrail, DecidesWhatFollowsTheLastComment) {
 
 TEST(CheckTrail, ReadsPastLongPadding) {
   TempDir dir;
-  dir.write("PIC.GIF", GifBuilder().header().comment("abc").filler(3000, 0x00).trailer().filler(2500, 0x1A).bytes());
+  dir.write(
+      "PIC.GIF",
+      GifBuilder().header().comment("abc").filler(3000, 0x00).trailer().filler(2500, 0x1A).bytes());
   RunOnFile r("PIC.GIF");
   ASSERT_TRUE(r.call(findLastComment));
   EXPECT_EQ(1, r.run.lastComment.beforeTrailer);

@@ -17,8 +17,15 @@ using test::runProgram;
 using test::TempDir;
 
 Bytes threeComments() {
-  return GifBuilder().header().comment("first").image().comment("second").image()
-      .comment("third").trailer().bytes();
+  return GifBuilder()
+      .header()
+      .comment("first")
+      .image()
+      .comment("second")
+      .image()
+      .comment("third")
+      .trailer()
+      .bytes();
 }
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
@@ -29,8 +36,9 @@ TEST(WholeRun, GifNameAloneCounts) {
   const auto run = runProgram({"pic", "/c"});
   EXPECT_EQ(0, run.exitCode);
   // With a switch the name is no longer alone: no count, only the cleanup's note.
-  EXPECT_EQ((std::vector<std::string>{"", "NOTE: The specified GIF file does not end in 00h or 1Ah."}),
-            run.lines());
+  EXPECT_EQ(
+      (std::vector<std::string>{"", "NOTE: The specified GIF file does not end in 00h or 1Ah."}),
+      run.lines());
   const auto count = runProgram({"pic"});
   EXPECT_EQ((std::vector<std::string>{"", "PIC.GIF contains 3 comments."}), count.lines());
   EXPECT_EQ(threeComments(), dir.read("pic.gif"));
@@ -41,18 +49,18 @@ TEST(WholeRun, ExtractsTheLastAndANumberedComment) {
   dir.write("PIC.GIF", threeComments());
   dir.write("x1.txt", std::string("keep"));
   const auto run = runProgram({"pic", "/x"});
-  EXPECT_EQ((std::vector<std::string>{
-                "", "Searching for last comment in PIC.GIF (Spacebar aborts) ...",
-                "Extracting Last Comment to X2.TXT ...", "Completed."}),
-            run.lines());
+  EXPECT_EQ(
+      (std::vector<std::string>{"", "Searching for last comment in PIC.GIF (Spacebar aborts) ...",
+                                "Extracting Last Comment to X2.TXT ...", "Completed."}),
+      run.lines());
   EXPECT_EQ(text("third"), dir.read("X2.TXT"));
   EXPECT_EQ(text("keep"), dir.read("x1.txt"));
 
   const auto numbered = runProgram({"/X2", "pic"});
-  EXPECT_EQ((std::vector<std::string>{
-                "", "Searching for all comments in PIC.GIF (Spacebar aborts) ...",
-                "Extracting Comment #2 to X1#2.TXT ...", "Completed."}),
-            numbered.lines());
+  EXPECT_EQ(
+      (std::vector<std::string>{"", "Searching for all comments in PIC.GIF (Spacebar aborts) ...",
+                                "Extracting Comment #2 to X1#2.TXT ...", "Completed."}),
+      numbered.lines());
   EXPECT_EQ(text("second"), dir.read("X1#2.TXT"));
   EXPECT_EQ(threeComments(), dir.read("PIC.GIF"));
 }
@@ -87,11 +95,11 @@ TEST(WholeRun, CleanupAndStampOnTheirOwn) {
   padded.insert(padded.end(), {0x1A, 0x00});
   dir.write("PIC.GIF", padded);
   const auto run = runProgram({"pic", "/c/89"});
-  EXPECT_EQ((std::vector<std::string>{
-                "",
-                "Removing extraneous bytes (beyond GIF terminator) from specified GIF file  ...",
-                "Completed.", "", "GIF type of the specified GIF file set to GIF89a."}),
-            run.lines());
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "", "Removing extraneous bytes (beyond GIF terminator) from specified GIF file  ...",
+          "Completed.", "", "GIF type of the specified GIF file set to GIF89a."}),
+      run.lines());
   Bytes expected = gif;
   expected[4] = '9';
   EXPECT_EQ(expected, dir.read("PIC.GIF"));

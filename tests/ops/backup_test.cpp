@@ -1,7 +1,7 @@
 #include "ops/backup.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "support/gif_builder.h"
@@ -52,14 +52,16 @@ TEST(MakeBackup, NineBackupsStopTheRunAndChangeNothing) {
   const auto before = dir.names();
   RunOnFile o("CAT.GIF");
   EXPECT_EQ(0, o.endCode(makeBackup));
-  EXPECT_EQ((std::vector<std::string>{"", "PROBLEM: To continue, you must delete at least one existing backup file."}),
+  EXPECT_EQ((std::vector<std::string>{
+                "", "PROBLEM: To continue, you must delete at least one existing backup file."}),
             o.lines());
   EXPECT_EQ(before, dir.names());
 }
 
 TEST(MakeBackup, CopiesContentPermissionsAndTimeAndKeepsWorkingOnTheGif) {
   TempDir dir;
-  const Bytes gif = GifBuilder().header().image().comment("hello").trailer().filler(300000, 0x1A).bytes();
+  const Bytes gif =
+      GifBuilder().header().image().comment("hello").trailer().filler(300000, 0x1A).bytes();
   dir.write("CAT.GIF", gif);
   dir.write("CAT.BK1", "old backup");
   ASSERT_EQ(0, chmod(dir.file("CAT.GIF").c_str(), 0640));
@@ -70,7 +72,8 @@ TEST(MakeBackup, CopiesContentPermissionsAndTimeAndKeepsWorkingOnTheGif) {
 
   RunOnFile o("CAT.GIF");
   makeBackup(o.run);
-  EXPECT_EQ((std::vector<std::string>{"", "Making backup CAT.BK2 of CAT.GIF ...", "Completed."}), o.lines());
+  EXPECT_EQ((std::vector<std::string>{"", "Making backup CAT.BK2 of CAT.GIF ...", "Completed."}),
+            o.lines());
   EXPECT_EQ(gif, dir.read("CAT.BK2"));
   struct stat copy {};
   ASSERT_EQ(0, stat(dir.file("CAT.BK2").c_str(), &copy));

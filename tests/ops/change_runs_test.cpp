@@ -31,16 +31,11 @@ TEST(RemovalRun, HandsANumberedRemovalOfTheLastCommentOver) {
   g.comment("three").trailer();
   dir.write("PIC.GIF", g.bytes());
 
-  EXPECT_EQ((Lines{"",
-                   "Searching for all comments in PIC.GIF (Spacebar aborts) ...",
-                   "ATTENTION: The comment specified is the LAST COMMENT ...",
-                   "",
+  EXPECT_EQ((Lines{"", "Searching for all comments in PIC.GIF (Spacebar aborts) ...",
+                   "ATTENTION: The comment specified is the LAST COMMENT ...", "",
                    "Searching for last comment in PIC.GIF (Spacebar aborts) ...",
-                   "ATTENTION! About to TRUNCATE specified GIF file from comment beginning:",
-                   "",
-                   "three",
-                   "",
-                   "Press  y  to continue or any other key to abort.",
+                   "ATTENTION! About to TRUNCATE specified GIF file from comment beginning:", "",
+                   "three", "", "Press  y  to continue or any other key to abort.",
                    "PIC.GIF truncated from start of Last Comment."}),
             runWith({"pic", "/r3"}, {'y'}));
   Bytes expected(g.bytes().begin(), g.bytes().begin() + static_cast<long>(third));
@@ -77,7 +72,8 @@ TEST(BackupRun, EachBackupHoldsTheFileBeforeItsRunChangedIt) {
 
   const Lines screen = runWith({"cat", "/b", "/rx"}, {});
   ASSERT_GE(screen.size(), 3u);
-  EXPECT_EQ((Lines{"", "Making backup CAT.BK1 of CAT.GIF ...", "Completed."}), Lines(screen.begin(), screen.begin() + 3));
+  EXPECT_EQ((Lines{"", "Making backup CAT.BK1 of CAT.GIF ...", "Completed."}),
+            Lines(screen.begin(), screen.begin() + 3));
   runWith({"cat", "/rx", "/b"}, {});
   EXPECT_EQ(original, dir.read("CAT.BK1"));
   EXPECT_EQ(afterFirst, dir.read("CAT.BK2"));
@@ -86,11 +82,13 @@ TEST(BackupRun, EachBackupHoldsTheFileBeforeItsRunChangedIt) {
 
 TEST(EmbeddingRun, CleansTheEndFirstAndStampsQuietly) {
   TempDir dir;
-  const Bytes gif = GifBuilder().header("GIF87a").image().trailer().raw(Bytes{0x1A, 0x00, 0x1A}).bytes();
+  const Bytes gif =
+      GifBuilder().header("GIF87a").image().trailer().raw(Bytes{0x1A, 0x00, 0x1A}).bytes();
   dir.write("E.GIF", gif);
-  EXPECT_EQ((Lines{"", "Removing extraneous bytes (beyond GIF terminator) from specified GIF file  ...",
-                   "Embedding  \" text \"  in E.GIF ...", "Completed."}),
-            runWith({"e", "\"abc\"", "/c", "/89"}, {}));
+  EXPECT_EQ(
+      (Lines{"", "Removing extraneous bytes (beyond GIF terminator) from specified GIF file  ...",
+             "Embedding  \" text \"  in E.GIF ...", "Completed."}),
+      runWith({"e", "\"abc\"", "/c", "/89"}, {}));
   Bytes expected = GifBuilder().header("GIF89a").image().bytes();
   expected.insert(expected.end(), {0x21, 0xFE, 0x03, 'a', 'b', 'c', 0x00, 0x3B});
   EXPECT_EQ(expected, dir.read("E.GIF"));
@@ -100,7 +98,8 @@ TEST(EmbeddingRun, CleansTheEndFirstAndStampsQuietly) {
 // program's extraction, and gifsicle when it is installed.
 TEST(EmbeddingRun, ALongFinalSubBlockReadsBackWhole) {
   TempDir dir;
-  dir.write("STAR.GIF", test::corpusFile("star.gif").value_or(GifBuilder().header().image().trailer().bytes()));
+  dir.write("STAR.GIF",
+            test::corpusFile("star.gif").value_or(GifBuilder().header().image().trailer().bytes()));
   const std::string text(253, 'x');
   dir.write("T.TXT", text);
   runWith({"star", "t.txt", "/s9", "/e9"}, {});
@@ -113,7 +112,8 @@ TEST(EmbeddingRun, ALongFinalSubBlockReadsBackWhole) {
   EXPECT_EQ(stored, std::string(extracted.begin(), extracted.end()));
 
   if (!test::toolInstalled("gifsicle")) GTEST_SKIP() << "gifsicle is not installed";
-  const std::string info = test::commandOutput("gifsicle --info '" + dir.file("STAR.GIF") + "' 2>&1");
+  const std::string info =
+      test::commandOutput("gifsicle --info '" + dir.file("STAR.GIF") + "' 2>&1");
   std::string escaped;
   for (int i = 0; i < 9; ++i) escaped += "\\r\\n";
   EXPECT_NE(std::string::npos, info.find("end comment " + escaped + text + escaped + "\n")) << info;

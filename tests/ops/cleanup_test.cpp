@@ -41,19 +41,34 @@ std::vector<CleanupCase> cleanupCases() {
   const Bytes gif = gifOfSize(5000);
   Bytes zeros(3000, 0x00);
   return {
-      {"ends in the trailer", gif, 5000,
+      {"ends in the trailer",
+       gif,
+       5000,
        {"", "NOTE: The specified GIF file does not end in 00h or 1Ah."}},
-      {"0x00 and 0x1A bytes", withTail(gif, {0x00, 0x1A, 0x1A}), 5000, {"", kRemoving, "Completed."}},
+      {"0x00 and 0x1A bytes",
+       withTail(gif, {0x00, 0x1A, 0x1A}),
+       5000,
+       {"", kRemoving, "Completed."}},
       {"thousands of 0x00 bytes", withTail(gif, zeros), 5000, {"", kRemoving, "Completed."}},
-      {"trailer last byte of a piece", withTail(gif, Bytes(1024, 0x00)), 5000,
+      {"trailer last byte of a piece",
+       withTail(gif, Bytes(1024, 0x00)),
+       5000,
        {"", kRemoving, "Completed."}},
-      {"trailer first byte of a piece", withTail(gif, Bytes(1023, 0x1A)), 5000,
+      {"trailer first byte of a piece",
+       withTail(gif, Bytes(1023, 0x1A)),
+       5000,
        {"", kRemoving, "Completed."}},
-      {"trailer two pieces down", withTail(gif, Bytes(2048, 0x00)), 5000,
+      {"trailer two pieces down",
+       withTail(gif, Bytes(2048, 0x00)),
+       5000,
        {"", kRemoving, "Completed."}},
-      {"whatever precedes the run is kept", withTail(gif, {'x', 0x00}), 5001,
+      {"whatever precedes the run is kept",
+       withTail(gif, {'x', 0x00}),
+       5001,
        {"", kRemoving, "Completed."}},
-      {"a short file", withTail(Bytes{'G', 'I', 'F', '8', '9', 'a', 'q'}, Bytes(1500, 0x00)), 7,
+      {"a short file",
+       withTail(Bytes{'G', 'I', 'F', '8', '9', 'a', 'q'}, Bytes(1500, 0x00)),
+       7,
        {"", kRemoving, "Completed."}},
   };
 }
@@ -84,9 +99,10 @@ TEST(CleanTrailingBytes, LeavesAFileOfNothingButFillerAlone) {
   EXPECT_FALSE(r.call(runCleanupAndStamp));
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ(file, dir.read("PIC.GIF"));  // not cut, not stamped
-  EXPECT_EQ((std::vector<std::string>{
-                "", "PROBLEM: The specified GIF file has only 00h and 1Ah bytes after its signature."}),
-            r.lines());
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "", "PROBLEM: The specified GIF file has only 00h and 1Ah bytes after its signature."}),
+      r.lines());
 }
 
 TEST(CleanTrailingBytes, WhileEmbeddingWritesOnlyTheRemovalLine) {

@@ -60,40 +60,102 @@ std::vector<EmbedCase> embedCases() {
   const Bytes crlfEof = {0x0D, 0x0A, 0x1A};
   const Bytes over290 = cat({crlf(9), t254, crlf(9)});
   return {
-      {"quoted text over the trailer", "abc", {}, none, 1, cat({{0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
-      {"/t+ keeps a 0x00 where the trailer stood", "abc", {}, [](RunSettings& s) { s.afterTerminator = 1; }, 1,
-       cat({{0x00, 0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
-      {"/s2 /e1 around a quoted text", "abc", {},
-       [](RunSettings& s) { s.startLines = 2; s.endLines = 1; }, 1,
-       cat({{0x21, 0xFE, 0x09}, crlf(2), str("abc"), crlf(1), {0x00, 0x3B}})},
-      {"/e- leaves a quoted text without line ends alone", "abc", {}, [](RunSettings& s) { s.trimEnd = 1; }, 1,
+      {"quoted text over the trailer",
+       "abc",
+       {},
+       none,
+       1,
        cat({{0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
-      {"text file of exactly 255 bytes", "", t255, none, 1, cat({{0x21, 0xFE, 0xFF}, t255, {0x00, 0x00, 0x3B}})},
+      {"/t+ keeps a 0x00 where the trailer stood",
+       "abc",
+       {},
+       [](RunSettings& s) { s.afterTerminator = 1; },
+       1,
+       cat({{0x00, 0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
+      {"/s2 /e1 around a quoted text",
+       "abc",
+       {},
+       [](RunSettings& s) {
+         s.startLines = 2;
+         s.endLines = 1;
+       },
+       1,
+       cat({{0x21, 0xFE, 0x09}, crlf(2), str("abc"), crlf(1), {0x00, 0x3B}})},
+      {"/e- leaves a quoted text without line ends alone",
+       "abc",
+       {},
+       [](RunSettings& s) { s.trimEnd = 1; },
+       1,
+       cat({{0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
+      {"text file of exactly 255 bytes", "", t255, none, 1,
+       cat({{0x21, 0xFE, 0xFF}, t255, {0x00, 0x00, 0x3B}})},
       {"text file of 600 bytes", "", t600, none, 1,
-       cat({{0x21, 0xFE, 0xFF}, slice(t600, 0, 255), {0xFF}, slice(t600, 255, 510), {0x5A}, slice(t600, 510, 600),
+       cat({{0x21, 0xFE, 0xFF},
+            slice(t600, 0, 255),
+            {0xFF},
+            slice(t600, 255, 510),
+            {0x5A},
+            slice(t600, 510, 600),
             {0x00, 0x3B}})},
       {"/s1 opens the first full sub-block", "", t600, [](RunSettings& s) { s.startLines = 1; }, 1,
-       cat({{0x21, 0xFE, 0xFF}, crlf(1), slice(t600, 0, 253), {0xFF}, slice(t600, 253, 508), {0x5C},
-            slice(t600, 508, 600), {0x00, 0x3B}})},
-      {"/s1 opens the final sub-block of a short file", "", str("abc"), [](RunSettings& s) { s.startLines = 1; }, 1,
+       cat({{0x21, 0xFE, 0xFF},
+            crlf(1),
+            slice(t600, 0, 253),
+            {0xFF},
+            slice(t600, 253, 508),
+            {0x5C},
+            slice(t600, 508, 600),
+            {0x00, 0x3B}})},
+      {"/s1 opens the final sub-block of a short file", "", str("abc"),
+       [](RunSettings& s) { s.startLines = 1; }, 1,
        cat({{0x21, 0xFE, 0x05}, crlf(1), str("abc"), {0x00, 0x3B}})},
       {"/e- trims CR LF 0x1A", "", cat({t97, crlfEof}), [](RunSettings& s) { s.trimEnd = 1; }, 1,
        cat({{0x21, 0xFE, 0x61}, t97, {0x00, 0x3B}})},
-      {"/e2 replaces CR LF 0x1A by two line breaks", "", cat({t97, crlfEof}), [](RunSettings& s) { s.endLines = 2; },
-       1, cat({{0x21, 0xFE, 0x65}, t97, crlf(2), {0x00, 0x3B}})},
+      {"/e2 replaces CR LF 0x1A by two line breaks", "", cat({t97, crlfEof}),
+       [](RunSettings& s) { s.endLines = 2; }, 1,
+       cat({{0x21, 0xFE, 0x65}, t97, crlf(2), {0x00, 0x3B}})},
       {"/e- empties a final sub-block of line ends only", "", cat({t255, crlfEof}),
-       [](RunSettings& s) { s.trimEnd = 1; }, 1, cat({{0x21, 0xFE, 0xFF}, t255, {0x00, 0x00, 0x3B}})},
+       [](RunSettings& s) { s.trimEnd = 1; }, 1,
+       cat({{0x21, 0xFE, 0xFF}, t255, {0x00, 0x00, 0x3B}})},
       {"/e- does not reach into the last full sub-block", "", cat({t254, crlf(1)}),
-       [](RunSettings& s) { s.trimEnd = 1; }, 1, cat({{0x21, 0xFE, 0xFF}, t254, {0x0D}, {0x00, 0x00, 0x3B}})},
-      {"/e- also trims start line breaks in the final sub-block", "", crlf(1),
-       [](RunSettings& s) { s.startLines = 2; s.trimEnd = 1; }, 1, {0x21, 0xFE, 0x00, 0x00, 0x3B}},
-      {"0x00 in a text file is stored as a space", "", {'a', 0x00, 'b', 0x00}, none, 1,
+       [](RunSettings& s) { s.trimEnd = 1; }, 1,
+       cat({{0x21, 0xFE, 0xFF}, t254, {0x0D}, {0x00, 0x00, 0x3B}})},
+      {"/e- also trims start line breaks in the final sub-block",
+       "",
+       crlf(1),
+       [](RunSettings& s) {
+         s.startLines = 2;
+         s.trimEnd = 1;
+       },
+       1,
+       {0x21, 0xFE, 0x00, 0x00, 0x3B}},
+      {"0x00 in a text file is stored as a space",
+       "",
+       {'a', 0x00, 'b', 0x00},
+       none,
+       1,
        {0x21, 0xFE, 0x04, 'a', 0x20, 'b', 0x20, 0x00, 0x3B}},
-      {"final data over 255 bytes is split", "", t254, [](RunSettings& s) { s.startLines = 9; s.endLines = 9; }, 1,
-       cat({{0x21, 0xFE, 0xFF}, slice(over290, 0, 255), {0x23}, slice(over290, 255, 290), {0x00, 0x3B}})},
-      {"final data over 255 bytes after full sub-blocks", "", t509, [](RunSettings& s) { s.startLines = 9; }, 1,
-       cat({{0x21, 0xFE, 0xFF}, crlf(9), slice(t509, 0, 237), {0xFF}, slice(t509, 237, 492), {0x11},
-            slice(t509, 492, 509), {0x00, 0x3B}})},
+      {"final data over 255 bytes is split", "", t254,
+       [](RunSettings& s) {
+         s.startLines = 9;
+         s.endLines = 9;
+       },
+       1,
+       cat({{0x21, 0xFE, 0xFF},
+            slice(over290, 0, 255),
+            {0x23},
+            slice(over290, 255, 290),
+            {0x00, 0x3B}})},
+      {"final data over 255 bytes after full sub-blocks", "", t509,
+       [](RunSettings& s) { s.startLines = 9; }, 1,
+       cat({{0x21, 0xFE, 0xFF},
+            crlf(9),
+            slice(t509, 0, 237),
+            {0xFF},
+            slice(t509, 237, 492),
+            {0x11},
+            slice(t509, 492, 509),
+            {0x00, 0x3B}})},
   };
 }
 
@@ -129,9 +191,17 @@ TEST(EmbedComment, BeforeTheTrailerOnlyOverASpareByte) {
   };
   const Case cases[] = {
       {"a stray 0x00 before the trailer", cat({blocks, {0x00, 0x3B}}),
-       cat({{'G', 'I', 'F', '8', '9', 'a'}, slice(blocks, 6, blocks.size()), {0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
+       cat({{'G', 'I', 'F', '8', '9', 'a'},
+            slice(blocks, 6, blocks.size()),
+            {0x21, 0xFE, 0x03},
+            str("abc"),
+            {0x00, 0x3B}})},
       {"a stray 0x00 and trailing filler", cat({blocks, {0x00, 0x3B, 0x1A, 0x00}}),
-       cat({{'G', 'I', 'F', '8', '9', 'a'}, slice(blocks, 6, blocks.size()), {0x21, 0xFE, 0x03}, str("abc"), {0x00, 0x3B}})},
+       cat({{'G', 'I', 'F', '8', '9', 'a'},
+            slice(blocks, 6, blocks.size()),
+            {0x21, 0xFE, 0x03},
+            str("abc"),
+            {0x00, 0x3B}})},
       {"the last block's terminator before the trailer", cat({blocks, {0x3B}}), {}},
       {"the same behind trailing filler", cat({blocks, {0x3B, 0x1A}}), {}},
       {"a bare logical screen", slice(GifBuilder().header().trailer().bytes(), 0, 14), {}},
@@ -146,8 +216,11 @@ TEST(EmbedComment, BeforeTheTrailerOnlyOverASpareByte) {
     r.run.settings.beforeTerminator = 1;
     EXPECT_EQ(c.result.empty() ? 0 : -1, r.endCode(embedComment));
     if (c.result.empty()) {
-      EXPECT_EQ((std::vector<std::string>{"", "PROBLEM: With  /t-  the comment would overwrite the end of the last GIF block."}),
-                r.lines());
+      EXPECT_EQ(
+          (std::vector<std::string>{
+              "",
+              "PROBLEM: With  /t-  the comment would overwrite the end of the last GIF block."}),
+          r.lines());
       EXPECT_EQ(c.gif, dir.read("PIC.GIF"));
     } else {
       EXPECT_EQ(c.result, dir.read("PIC.GIF"));
@@ -163,14 +236,16 @@ TEST(EmbedComment, AnnouncesTheTextFileOrTheQuotedText) {
     RunOnFile r("PIC.GIF");
     r.openText("NOTES.TXT");
     embedComment(r.run);
-    EXPECT_EQ((std::vector<std::string>{"", "Embedding NOTES.TXT in PIC.GIF ...", "Completed."}), r.lines());
+    EXPECT_EQ((std::vector<std::string>{"", "Embedding NOTES.TXT in PIC.GIF ...", "Completed."}),
+              r.lines());
     EXPECT_FALSE(r.run.textFile->isOpen());
   }
   {
     RunOnFile r("PIC.GIF");
     r.run.settings.quotedText = "hello";
     embedComment(r.run);
-    EXPECT_EQ((std::vector<std::string>{"", "Embedding  \" text \"  in PIC.GIF ...", "Completed."}), r.lines());
+    EXPECT_EQ((std::vector<std::string>{"", "Embedding  \" text \"  in PIC.GIF ...", "Completed."}),
+              r.lines());
   }
 }
 

@@ -32,7 +32,7 @@ struct NameCase {
   const char* name;
   // Files already in the directory; a trailing "/" makes a directory, "!" an unreadable file.
   std::vector<std::string> existing;
-  int extractNumber;                  // 0: the last comment
+  int extractNumber;  // 0: the last comment
   std::string expected;
 };
 
@@ -46,7 +46,10 @@ const NameCase kNames[] = {
     {"numbered series", {"X1.TXT"}, 2, "X1#2.TXT"},
     {"numbered series is its own", {"X1#2.TXT", "x2#2.txt", "X1#3.TXT"}, 2, "X3#2.TXT"},
     {"the last one found uses the last-comment series", {"X1#5.TXT"}, 5, "X1.TXT"},
-    {"ninth name", {"X1.TXT", "X2.TXT", "X3.TXT", "X4.TXT", "X5.TXT", "X6.TXT", "X7.TXT", "X8.TXT"}, 0, "X9.TXT"},
+    {"ninth name",
+     {"X1.TXT", "X2.TXT", "X3.TXT", "X4.TXT", "X5.TXT", "X6.TXT", "X7.TXT", "X8.TXT"},
+     0,
+     "X9.TXT"},
 };
 
 // Runs the search the request needs, then the extraction.
@@ -81,7 +84,8 @@ TEST(ExtractComment, ChoosesTheFirstFreeName) {
     RunOnFile r("PIC.GIF");
     extract(r, c.extractNumber);
     EXPECT_FALSE(r.exitCode.has_value());
-    const std::string expectedText = "comment " + std::to_string(c.extractNumber ? c.extractNumber : 5);
+    const std::string expectedText =
+        "comment " + std::to_string(c.extractNumber ? c.extractNumber : 5);
     EXPECT_EQ(text(expectedText), dir.read(c.expected));
     for (const std::string& name : c.existing) {
       if (std::isalpha(static_cast<unsigned char>(name.back()))) {
@@ -96,16 +100,16 @@ TEST(ExtractComment, AnnouncesOverTheProgressLine) {
   dir.write("PIC.GIF", fiveComments());
   RunOnFile last("PIC.GIF");
   extract(last, 0);
-  EXPECT_EQ((std::vector<std::string>{
-                "", "Searching for last comment in PIC.GIF (Spacebar aborts) ...",
-                "Extracting Last Comment to X1.TXT ...", "Completed."}),
-            last.lines());
+  EXPECT_EQ(
+      (std::vector<std::string>{"", "Searching for last comment in PIC.GIF (Spacebar aborts) ...",
+                                "Extracting Last Comment to X1.TXT ...", "Completed."}),
+      last.lines());
   RunOnFile numbered("PIC.GIF");
   extract(numbered, 2);
-  EXPECT_EQ((std::vector<std::string>{
-                "", "Searching for all comments in PIC.GIF (Spacebar aborts) ...",
-                "Extracting Comment #2 to X1#2.TXT ...", "Completed."}),
-            numbered.lines());
+  EXPECT_EQ(
+      (std::vector<std::string>{"", "Searching for all comments in PIC.GIF (Spacebar aborts) ...",
+                                "Extracting Comment #2 to X1#2.TXT ...", "Completed."}),
+      numbered.lines());
   RunOnFile lastByNumber("PIC.GIF");
   extract(lastByNumber, 5);
   EXPECT_EQ("Extracting Comment #5 (the Last Comment) to X2.TXT ...", lastByNumber.lines().at(2));
@@ -117,7 +121,8 @@ TEST(ExtractComment, FollowsAnEmptyLineAfterAView) {
     int number;
     std::uint8_t viewLast, viewNumber, viewAll;
   };
-  const ViewCase cases[] = {{"/v /x", 0, 1, 0, 0}, {"/v1 /x2", 2, 0, 1, 0}, {"/va /x2", 2, 0, 0, 1}};
+  const ViewCase cases[] = {
+      {"/v /x", 0, 1, 0, 0}, {"/v1 /x2", 2, 0, 1, 0}, {"/va /x2", 2, 0, 0, 1}};
   for (const ViewCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -141,8 +146,10 @@ TEST(ExtractComment, CopiesTheDataBytesExactly) {
   std::vector<std::string> blocks;
   for (std::size_t at = 0; at < data.size(); at += 255) {
     const std::size_t n = std::min<std::size_t>(255, data.size() - at);
-    std::string block(data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n));
-    for (char& ch : block) if (ch == 0) ch = 0x1A;  // 0x00 only as a block's last byte
+    std::string block(data.begin() + static_cast<long>(at),
+                      data.begin() + static_cast<long>(at + n));
+    for (char& ch : block)
+      if (ch == 0) ch = 0x1A;  // 0x00 only as a block's last byte
     block.back() = 0;
     blocks.push_back(block);
   }
@@ -152,7 +159,8 @@ TEST(ExtractComment, CopiesTheDataBytesExactly) {
 
   TempDir dir;
   dir.makeDir("art");
-  dir.write("art/PIC.GIF", GifBuilder().header().commentBlocks(blocks).emptyComment().trailer().bytes());
+  dir.write("art/PIC.GIF",
+            GifBuilder().header().commentBlocks(blocks).emptyComment().trailer().bytes());
   RunOnFile r("ART\\PIC.GIF");
   r.run.settings.extractNumber = 1;
   ASSERT_TRUE(r.call(findAllComments));

@@ -101,17 +101,20 @@ int reportedError(const std::vector<std::string>& lines) {
 
 std::string describe(const Files& files) {
   std::string text;
-  for (const auto& [name, bytes] : files) text += name + " (" + std::to_string(bytes.size()) + " bytes) ";
+  for (const auto& [name, bytes] : files)
+    text += name + " (" + std::to_string(bytes.size()) + " bytes) ";
   return text;
 }
 
 std::vector<FaultCase> faultCases() {
   const Bytes gif87 = GifBuilder().header("GIF87a").image().comment("old").trailer().bytes();
-  const Bytes spareZero87 = GifBuilder().header("GIF87a").image().comment("old").raw(Bytes{0x00}).trailer().bytes();
+  const Bytes spareZero87 =
+      GifBuilder().header("GIF87a").image().comment("old").raw(Bytes{0x00}).trailer().bytes();
   const std::string big = pattern(3 * (1 << 20) + 7);  // several pieces of the writer
   const std::string short250 = pattern(250);
   const Bytes tailShort = GifBuilder().raw(gif87).filler(3000, 0x1A).filler(5, 0x00).bytes();
-  const Bytes tailLong = GifBuilder().raw(gif87).filler(70000, 0x00).filler(50000, 0x1A).filler(3, 0x00).bytes();
+  const Bytes tailLong =
+      GifBuilder().raw(gif87).filler(70000, 0x00).filler(50000, 0x1A).filler(3, 0x00).bytes();
   std::string crlf9;
   for (int i = 0; i < 9; ++i) crlf9 += "\r\n";
 
@@ -121,60 +124,128 @@ std::vector<FaultCase> faultCases() {
   twoComments.comment("hello").raw(Bytes{0x00, 0x3B, 0x1A});
 
   const std::string longText(200000, 'q');
-  const Bytes longThenImage = GifBuilder().header().image().comment(longText).image().trailer().bytes();
-  const Bytes longErased = GifBuilder().header().image().comment(std::string(200000, ' ')).image().trailer().bytes();
+  const Bytes longThenImage =
+      GifBuilder().header().image().comment(longText).image().trailer().bytes();
+  const Bytes longErased =
+      GifBuilder().header().image().comment(std::string(200000, ' ')).image().trailer().bytes();
 
-  const Bytes three = GifBuilder().header().image().comment("one").comment(longText).comment("three").trailer().bytes();
-  const Bytes threeErased =
-      GifBuilder().header().image().comment("one").comment(std::string(200000, ' ')).comment("three").trailer().bytes();
+  const Bytes three = GifBuilder()
+                          .header()
+                          .image()
+                          .comment("one")
+                          .comment(longText)
+                          .comment("three")
+                          .trailer()
+                          .bytes();
+  const Bytes threeErased = GifBuilder()
+                                .header()
+                                .image()
+                                .comment("one")
+                                .comment(std::string(200000, ' '))
+                                .comment("three")
+                                .trailer()
+                                .bytes();
 
   const Bytes plain = GifBuilder().header().image().trailer().bytes();
   const Bytes plain87 = withVersion(plain, '7');
   const Bytes padded87 = GifBuilder().raw(plain87).raw(Bytes{0x00, 0x1A, 0x1A}).bytes();
-  const Bytes huge = GifBuilder().header().image().comment("hello").trailer().filler(9 << 20, 0x00).bytes();
+  const Bytes huge =
+      GifBuilder().header().image().comment("hello").trailer().filler(9 << 20, 0x00).bytes();
   const Bytes hugeCut = GifBuilder().header().image().trailer().bytes();
 
   return {
-      {"embedding a text file of several pieces", {"pic", "notes.txt"}, {},
+      {"embedding a text file of several pieces",
+       {"pic", "notes.txt"},
+       {},
        {{"PIC.GIF", gif87}, {"NOTES.TXT", str(big)}},
-       {{"Completed.", {{"PIC.GIF", join(cutBack(gif87, 1), commentThenTrailer(textBlocks(big)))},
-                        {"NOTES.TXT", str(big)}}}}},
-      {"embedding a quoted text", {"pic", "\"abc\""}, {}, {{"PIC.GIF", gif87}},
+       {{"Completed.",
+         {{"PIC.GIF", join(cutBack(gif87, 1), commentThenTrailer(textBlocks(big)))},
+          {"NOTES.TXT", str(big)}}}}},
+      {"embedding a quoted text",
+       {"pic", "\"abc\""},
+       {},
+       {{"PIC.GIF", gif87}},
        {{"Completed.", {{"PIC.GIF", join(cutBack(gif87, 1), commentThenTrailer({"abc"}))}}}}},
-      {"/t+ on a file with bytes behind the trailer", {"pic", "\"some text\"", "/t+"}, {},
+      {"/t+ on a file with bytes behind the trailer",
+       {"pic", "\"some text\"", "/t+"},
+       {},
        {{"PIC.GIF", tailShort}},
        {{"Completed.",
          {{"PIC.GIF", join(join(cutBack(gif87, 1), {0x00}), commentThenTrailer({"some text"}))}}}}},
-      {"/t+ on a file with 120,000 bytes behind the trailer", {"pic", "\"x\"", "/t+"}, {},
+      {"/t+ on a file with 120,000 bytes behind the trailer",
+       {"pic", "\"x\"", "/t+"},
+       {},
        {{"PIC.GIF", tailLong}},
-       {{"Completed.", {{"PIC.GIF", join(join(cutBack(gif87, 1), {0x00}), commentThenTrailer({"x"}))}}}}},
-      {"/t- with a quoted text", {"pic", "/t-", "\"abc\""}, {}, {{"PIC.GIF", spareZero87}},
+       {{"Completed.",
+         {{"PIC.GIF", join(join(cutBack(gif87, 1), {0x00}), commentThenTrailer({"x"}))}}}}},
+      {"/t- with a quoted text",
+       {"pic", "/t-", "\"abc\""},
+       {},
+       {{"PIC.GIF", spareZero87}},
        {{"Completed.", {{"PIC.GIF", join(cutBack(spareZero87, 2), commentThenTrailer({"abc"}))}}}}},
-      {"/s9 /e9 with a final sub-block of more than 255 bytes", {"pic", "notes.txt", "/s9", "/e9"}, {},
+      {"/s9 /e9 with a final sub-block of more than 255 bytes",
+       {"pic", "notes.txt", "/s9", "/e9"},
+       {},
        {{"PIC.GIF", gif87}, {"NOTES.TXT", str(short250)}},
-       {{"Completed.", {{"PIC.GIF", join(cutBack(gif87, 1), GifBuilder().comment(crlf9 + short250 + crlf9).trailer().bytes())},
-                        {"NOTES.TXT", str(short250)}}}}},
-      {"/rx truncation", {"pic", "/rx"}, {}, {{"PIC.GIF", twoComments.bytes()}},
-       {{"PIC.GIF truncated from start of Last Comment.", {{"PIC.GIF", join(beforeSecond, {0x3B})}}}}},
-      {"/r erasure of a long comment", {"pic", "/r"}, {'y'}, {{"PIC.GIF", longThenImage}},
+       {{"Completed.",
+         {{"PIC.GIF", join(cutBack(gif87, 1),
+                           GifBuilder().comment(crlf9 + short250 + crlf9).trailer().bytes())},
+          {"NOTES.TXT", str(short250)}}}}},
+      {"/rx truncation",
+       {"pic", "/rx"},
+       {},
+       {{"PIC.GIF", twoComments.bytes()}},
+       {{"PIC.GIF truncated from start of Last Comment.",
+         {{"PIC.GIF", join(beforeSecond, {0x3B})}}}}},
+      {"/r erasure of a long comment",
+       {"pic", "/r"},
+       {'y'},
+       {{"PIC.GIF", longThenImage}},
        {{"Last comment erased (unsafe to remove by truncation).", {{"PIC.GIF", longErased}}}}},
-      {"/r2 erasure", {"pic", "/r2"}, {'y'}, {{"PIC.GIF", three}},
+      {"/r2 erasure",
+       {"pic", "/r2"},
+       {'y'},
+       {{"PIC.GIF", three}},
        {{"Comment #2 erased (unsafe to remove by truncation).", {{"PIC.GIF", threeErased}}}}},
-      {"/c cleanup", {"pic", "/c"}, {}, {{"PIC.GIF", padded87}}, {{"Completed.", {{"PIC.GIF", plain87}}}}},
-      {"/87 version stamp", {"pic", "/87"}, {}, {{"PIC.GIF", plain}},
+      {"/c cleanup",
+       {"pic", "/c"},
+       {},
+       {{"PIC.GIF", padded87}},
+       {{"Completed.", {{"PIC.GIF", plain87}}}}},
+      {"/87 version stamp",
+       {"pic", "/87"},
+       {},
+       {{"PIC.GIF", plain}},
        {{"GIF type of the specified GIF file set to GIF87a.", {{"PIC.GIF", plain87}}}}},
-      {"/c /89: the cleanup, then the stamp", {"pic", "/c", "/89"}, {}, {{"PIC.GIF", padded87}},
+      {"/c /89: the cleanup, then the stamp",
+       {"pic", "/c", "/89"},
+       {},
+       {{"PIC.GIF", padded87}},
        {{"Completed.", {{"PIC.GIF", plain87}}},
         {"GIF type of the specified GIF file set to GIF89a.", {{"PIC.GIF", plain}}}}},
-      {"/b backup of a file of two copy pieces", {"pic", "/b"}, {}, {{"PIC.GIF", huge}, {"PIC.BK1", str("old")}},
+      {"/b backup of a file of two copy pieces",
+       {"pic", "/b"},
+       {},
+       {{"PIC.GIF", huge}, {"PIC.BK1", str("old")}},
        {{"Completed.", {{"PIC.GIF", huge}, {"PIC.BK1", str("old")}, {"PIC.BK2", huge}}}}},
-      {"/b, then /rx truncation", {"pic", "/b", "/rx"}, {}, {{"PIC.GIF", huge}},
+      {"/b, then /rx truncation",
+       {"pic", "/b", "/rx"},
+       {},
+       {{"PIC.GIF", huge}},
        {{"Completed.", {{"PIC.GIF", huge}, {"PIC.BK1", huge}}},
-        {"PIC.GIF truncated from start of Last Comment.", {{"PIC.GIF", hugeCut}, {"PIC.BK1", huge}}}}},
-      {"/x extraction of a long comment", {"pic", "/x"}, {}, {{"PIC.GIF", longThenImage}},
+        {"PIC.GIF truncated from start of Last Comment.",
+         {{"PIC.GIF", hugeCut}, {"PIC.BK1", huge}}}}},
+      {"/x extraction of a long comment",
+       {"pic", "/x"},
+       {},
+       {{"PIC.GIF", longThenImage}},
        {{"Completed.", {{"PIC.GIF", longThenImage}, {"X1.TXT", str(longText)}}}}},
-      {"/x2 extraction with an earlier one present", {"pic", "/x2"}, {}, {{"PIC.GIF", three}, {"X1#2.TXT", str("kept")}},
-       {{"Completed.", {{"PIC.GIF", three}, {"X1#2.TXT", str("kept")}, {"X2#2.TXT", str(longText)}}}}},
+      {"/x2 extraction with an earlier one present",
+       {"pic", "/x2"},
+       {},
+       {{"PIC.GIF", three}, {"X1#2.TXT", str("kept")}},
+       {{"Completed.",
+         {{"PIC.GIF", three}, {"X1#2.TXT", str("kept")}, {"X2#2.TXT", str(longText)}}}}},
   };
 }
 

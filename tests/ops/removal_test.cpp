@@ -19,7 +19,8 @@ using test::TempDir;
 using Lines = std::vector<std::string>;
 
 const char kSearchHeader[] = "Searching for last comment in PIC.GIF (Spacebar aborts) ...";
-const char kTruncateHeader[] = "ATTENTION! About to TRUNCATE specified GIF file from comment beginning:";
+const char kTruncateHeader[] =
+    "ATTENTION! About to TRUNCATE specified GIF file from comment beginning:";
 const char kEraseHeader[] = "ATTENTION! About to ERASE comment beginning:";
 const char kQuestion[] = "Press  y  to continue or any other key to abort.";
 
@@ -89,26 +90,82 @@ TEST(RemoveLastComment, FollowsTheTableOfWays) {
   const Fixture blankBeforeImage = fixture({"  \r\n "}, GifBuilder().image().trailer().bytes());
   const Fixture blankAtEnd = fixture({"   "}, {0x3B});
   const LastCase cases[] = {
-      {"/rx truncates without asking", atEnd, true, rx, {}, truncatedAtLast,
+      {"/rx truncates without asking",
+       atEnd,
+       true,
+       rx,
+       {},
+       truncatedAtLast,
        {"PIC.GIF truncated from start of Last Comment."}},
-      {"/r truncates after y", atEnd, true, r, {'y'}, truncatedAtLast,
-       {kTruncateHeader, "", "hello", "", kQuestion, "PIC.GIF truncated from start of Last Comment."}},
-      {"/r truncates a blank comment too", blankAtEnd, true, r, {'Y'}, truncatedAtLast,
+      {"/r truncates after y",
+       atEnd,
+       true,
+       r,
+       {'y'},
+       truncatedAtLast,
+       {kTruncateHeader, "", "hello", "", kQuestion,
+        "PIC.GIF truncated from start of Last Comment."}},
+      {"/r truncates a blank comment too",
+       blankAtEnd,
+       true,
+       r,
+       {'Y'},
+       truncatedAtLast,
        {kTruncateHeader, "", "", "", kQuestion, "PIC.GIF truncated from start of Last Comment."}},
-      {"/r erases after Y when more follows", beforeImage, false, r, {'Y'}, lastErased,
-       {kEraseHeader, "", "hello", "", kQuestion, "Last comment erased (unsafe to remove by truncation)."}},
-      {"/rx erases without asking", beforeImage, false, rx, {}, lastErased,
+      {"/r erases after Y when more follows",
+       beforeImage,
+       false,
+       r,
+       {'Y'},
+       lastErased,
+       {kEraseHeader, "", "hello", "", kQuestion,
+        "Last comment erased (unsafe to remove by truncation)."}},
+      {"/rx erases without asking",
+       beforeImage,
+       false,
+       rx,
+       {},
+       lastErased,
        {"Last comment erased (unsafe to remove by truncation)."}},
-      {"/r on a blank comment only says so", blankBeforeImage, false, r, {'y'}, unchanged,
+      {"/r on a blank comment only says so",
+       blankBeforeImage,
+       false,
+       r,
+       {'y'},
+       unchanged,
        {"NOTE: The Last Comment is already blank and unsafe to remove by truncation."}},
-      {"/rx on a blank comment only says so", blankBeforeImage, false, rx, {}, unchanged,
+      {"/rx on a blank comment only says so",
+       blankBeforeImage,
+       false,
+       rx,
+       {},
+       unchanged,
        {"NOTE: The Last Comment is already blank and unsafe to remove by truncation."}},
-      {"n aborts", atEnd, true, r, {'n'}, unchanged, {kTruncateHeader, "", "hello", "", kQuestion, "Abort chosen."}},
-      {"an extended key aborts", beforeImage, false, r, {0, 0x48}, unchanged,
+      {"n aborts",
+       atEnd,
+       true,
+       r,
+       {'n'},
+       unchanged,
+       {kTruncateHeader, "", "hello", "", kQuestion, "Abort chosen."}},
+      {"an extended key aborts",
+       beforeImage,
+       false,
+       r,
+       {0, 0x48},
+       unchanged,
        {kEraseHeader, "", "hello", "", kQuestion, "Abort chosen."}},
-      {"after a view the first line follows an empty line", beforeImage, false,
-       [](RunSettings& s) { s.removeNoPrompt = 1; s.viewLast = 1; }, {}, lastErased,
-       {"Examining specified GIF file:  89-100 %", "", "Last comment erased (unsafe to remove by truncation)."}},
+      {"after a view the first line follows an empty line",
+       beforeImage,
+       false,
+       [](RunSettings& s) {
+         s.removeNoPrompt = 1;
+         s.viewLast = 1;
+       },
+       {},
+       lastErased,
+       {"Examining specified GIF file:  89-100 %", "",
+        "Last comment erased (unsafe to remove by truncation)."}},
   };
   for (const LastCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,15 +198,32 @@ struct NumberCase {
 TEST(RemoveNumberedComment, ErasesNotesOrHandsOver) {
   const std::vector<std::string> five = {"one", "two", "three", "four", "five"};
   const NumberCase cases[] = {
-      {"/r2 of five erases comment 2", 2, five, [](RunSettings&) {}, {'y'},
-       {kEraseHeader, "", "two", "", kQuestion, "Comment #2 erased (unsafe to remove by truncation)."}},
-      {"/r3 of three hands over", 3, {"one", "two", "three"}, [](RunSettings&) {}, {},
+      {"/r2 of five erases comment 2",
+       2,
+       five,
+       [](RunSettings&) {},
+       {'y'},
+       {kEraseHeader, "", "two", "", kQuestion,
+        "Comment #2 erased (unsafe to remove by truncation)."}},
+      {"/r3 of three hands over",
+       3,
+       {"one", "two", "three"},
+       [](RunSettings&) {},
+       {},
        {"ATTENTION: The comment specified is the LAST COMMENT ..."}},
-      {"/r2 on a blank comment", 2, {"one", " \t ", "three"}, [](RunSettings&) {}, {},
+      {"/r2 on a blank comment",
+       2,
+       {"one", " \t ", "three"},
+       [](RunSettings&) {},
+       {},
        {"NOTE: Comment #2 is already blank and unsafe to remove by truncation."}},
-      {"after an extraction the first line follows an empty line", 2, five,
-       [](RunSettings& s) { s.extractNumber = 1; }, {'n'},
-       {"Examining specified GIF file:  89-100 %", "", kEraseHeader, "", "two", "", kQuestion, "Abort chosen."}},
+      {"after an extraction the first line follows an empty line",
+       2,
+       five,
+       [](RunSettings& s) { s.extractNumber = 1; },
+       {'n'},
+       {"Examining specified GIF file:  89-100 %", "", kEraseHeader, "", "two", "", kQuestion,
+        "Abort chosen."}},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,7 +256,8 @@ TEST(EraseComment, BlanksEveryDataByteOfALongComment) {
   dir.write("PIC.GIF", f.bytes);
   RunOnFile o("PIC.GIF");
   eraseComment(o.run, f.spots[0]);
-  EXPECT_EQ(fixture({std::string(70000, ' ')}, GifBuilder().image().trailer().bytes()).bytes, dir.read("PIC.GIF"));
+  EXPECT_EQ(fixture({std::string(70000, ' ')}, GifBuilder().image().trailer().bytes()).bytes,
+            dir.read("PIC.GIF"));
 }
 
 struct PreviewCase {
@@ -203,30 +278,53 @@ std::string shortLines(int n) {
 
 TEST(ShowCommentPreview, RendersControlBytesAndStopsAtItsLimits) {
   const PreviewCase cases[] = {
-      {"TAB is eight spaces, BEL beeps, BS is skipped", "a\tb\x07" "c\bd", {"a        bcd"}, 2, 1},
+      {"TAB is eight spaces, BEL beeps, BS is skipped",
+       "a\tb\x07"
+       "c\bd",
+       {"a        bcd"},
+       2,
+       1},
       {"CR LF ends a line", "ab\r\ncd", {"ab", "cd"}, 3, 0},
       {"LF alone ends a line", "ab\ncd", {"ab", "cd"}, 3, 0},
       {"each CR of a run is a line break", "abc\r\r\rd", {"abc", "", "", "d"}, 5, 0},
       {"CR on an empty line only returns", "ab\n\rcd", {"ab", "cd"}, 3, 0},
       {"a TAB counts as text for the CR", "\t\rb", {"", "b"}, 3, 0},
       {"a BEL does not", "\x07\rb", {"b"}, 2, 1},
-      {"CR on a wrapped line only returns", repeat('x', 85) + "\rab", {repeat('x', 80), "abxxx"}, 3, 0},
+      {"CR on a wrapped line only returns",
+       repeat('x', 85) + "\rab",
+       {repeat('x', 80), "abxxx"},
+       3,
+       0},
       {"a last CR ends the preview", "abc\r", {"abc"}, 2, 0},
-      {"twenty short lines show ten", shortLines(20),
-       {"line 1", "line 2", "line 3", "line 4", "line 5", "line 6", "line 7", "line 8", "line 9", "line 10"}, 11, 0},
-      {"255 characters show whole", repeat('x', 255), {repeat('x', 80), repeat('x', 80), repeat('x', 80), repeat('x', 15)},
-       5, 0},
-      {"300 characters drop the part of the cut line", repeat('x', 300),
-       {repeat('x', 80), repeat('x', 80), repeat('x', 80)}, 4, 0},
-      {"a cut after CR before LF still ends the line", repeat('x', 254) + "\r\nmore",
-       {repeat('x', 80), repeat('x', 80), repeat('x', 80), repeat('x', 14)}, 5, 0},
+      {"twenty short lines show ten",
+       shortLines(20),
+       {"line 1", "line 2", "line 3", "line 4", "line 5", "line 6", "line 7", "line 8", "line 9",
+        "line 10"},
+       11,
+       0},
+      {"255 characters show whole",
+       repeat('x', 255),
+       {repeat('x', 80), repeat('x', 80), repeat('x', 80), repeat('x', 15)},
+       5,
+       0},
+      {"300 characters drop the part of the cut line",
+       repeat('x', 300),
+       {repeat('x', 80), repeat('x', 80), repeat('x', 80)},
+       4,
+       0},
+      {"a cut after CR before LF still ends the line",
+       repeat('x', 254) + "\r\nmore",
+       {repeat('x', 80), repeat('x', 80), repeat('x', 80), repeat('x', 14)},
+       5,
+       0},
       {"nothing to show", "", {}, 2, 0},
   };
   for (const PreviewCase& c : cases) {
     SCOPED_TRACE(c.name);
     RunOnFile o;
     // The caller hands over one byte more than can be shown.
-    const Bytes data(c.data.begin(), c.data.begin() + static_cast<long>(std::min<std::size_t>(c.data.size(), 256)));
+    const Bytes data(c.data.begin(),
+                     c.data.begin() + static_cast<long>(std::min<std::size_t>(c.data.size(), 256)));
     showCommentPreview(o.console, data);
     EXPECT_EQ(c.screen, o.lines());
     EXPECT_EQ(c.cursorRow, o.console.cursorRow());

@@ -1,10 +1,9 @@
 #include "platform/signals.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -20,7 +19,7 @@ void giveBack() { note("G"); }
 
 struct ChildEnd {
   std::string steps;
-  int signal = 0;    // the signal that ended it, or 0
+  int signal = 0;  // the signal that ended it, or 0
   int exitCode = -1;
 };
 

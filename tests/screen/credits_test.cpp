@@ -29,10 +29,8 @@ struct CreditCase {
 
 TEST(ShowHiddenCredit, BlinkingYellowOnBlueThenABlankNormalRow) {
   const CreditCase cases[] = {
-      {"top of the screen", 1, 2},
-      {"middle", 12, 13},
-      {"two rows from the bottom", 23, 24},
-      {"row above the bottom scrolls once", 24, 24},
+      {"top of the screen", 1, 2},          {"middle", 12, 13},
+      {"two rows from the bottom", 23, 24}, {"row above the bottom scrolls once", 24, 24},
       {"bottom row scrolls twice", 25, 24},
   };
   for (const CreditCase& c : cases) {

@@ -96,8 +96,8 @@ TEST(ScreenSupport, ClassifiesEachAdapterAndSavesItsScreen) {
 
 TEST(ScreenSupport, DisplayCombinationCodesGiveTheirClasses) {
   // code, class by detectAdapter, class by queryAdapterClass
-  const int cases[][3] = {{1, 0, 0},  {2, 1, 1},  {3, 0, 1},  {4, 2, 2},  {5, 3, 3},
-                          {6, 0, 1},  {7, 5, 5},  {8, 4, 4},  {9, 0, 1},  {10, 6, 6},
+  const int cases[][3] = {{1, 0, 0},  {2, 1, 1},  {3, 0, 1},   {4, 2, 2}, {5, 3, 3},
+                          {6, 0, 1},  {7, 5, 5},  {8, 4, 4},   {9, 0, 1}, {10, 6, 6},
                           {11, 7, 7}, {12, 6, 6}, {0, 1, 255}, {13, 1, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c[0]);

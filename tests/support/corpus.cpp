@@ -23,7 +23,8 @@ std::optional<std::vector<std::uint8_t>> corpusFile(const std::string& name) {
   for (const std::string& dir : kPlaces) {
     std::ifstream in(dir + "/" + name, std::ios::binary);
     if (!in) continue;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>());
   }
   return std::nullopt;
 }

@@ -3,11 +3,11 @@
 // readers would open it, the settings filled by the test, the screen a memory console.
 // A run end is caught and kept.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/file.h"
 #include "run.h"

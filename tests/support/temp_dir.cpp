@@ -33,7 +33,8 @@ TempDir::~TempDir() {
 
 void TempDir::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
   std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + name);
 }
 
@@ -52,7 +53,9 @@ bool TempDir::exists(const std::string& name) const {
   return lstat(file(name).c_str(), &st) == 0;
 }
 
-void TempDir::makeDir(const std::string& name) const { std::filesystem::create_directories(file(name)); }
+void TempDir::makeDir(const std::string& name) const {
+  std::filesystem::create_directories(file(name));
+}
 
 std::vector<std::string> TempDir::names() const {
   std::vector<std::string> out;

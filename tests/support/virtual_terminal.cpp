@@ -52,20 +52,15 @@ VirtualTerminal& owner(void* user) { return *static_cast<VirtualTerminal*>(user)
 
 int onProperty(VTermProp prop, VTermValue* value, void* user) {
   switch (prop) {
-    case VTERM_PROP_CURSORVISIBLE:
-      owner(user).setCursorVisible(value->boolean != 0);
-      break;
-    case VTERM_PROP_ALTSCREEN:
-      owner(user).setAlternateScreen(value->boolean != 0);
-      break;
+    case VTERM_PROP_CURSORVISIBLE: owner(user).setCursorVisible(value->boolean != 0); break;
+    case VTERM_PROP_ALTSCREEN: owner(user).setAlternateScreen(value->boolean != 0); break;
     case VTERM_PROP_CURSORSHAPE:
       owner(user).setCursorStyle(value->number == VTERM_PROP_CURSORSHAPE_BLOCK ? CursorStyle::block
                                  : value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE
                                      ? CursorStyle::underline
                                      : CursorStyle::bar);
       break;
-    default:
-      break;
+    default: break;
   }
   return 1;
 }
@@ -148,8 +143,7 @@ int VirtualTerminal::cursorRow() const {
 #else
 
 struct VirtualTerminal::Emulator {};
-VirtualTerminal::VirtualTerminal(int columns, int rows, bool)
-    : columns_(columns), rows_(rows) {}
+VirtualTerminal::VirtualTerminal(int columns, int rows, bool) : columns_(columns), rows_(rows) {}
 VirtualTerminal::~VirtualTerminal() = default;
 void VirtualTerminal::feed(std::string_view) {}
 std::string VirtualTerminal::cellText(int, int) const { return " "; }

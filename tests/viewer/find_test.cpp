@@ -11,7 +11,9 @@ constexpr int kHome = 0x47, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kIns = 0x5
 constexpr int kPgDn = 0x51;
 constexpr int kEnter = 13, kEsc = 27, kBackspace = 8;
 
-std::vector<int> typed(const std::string& text) { return std::vector<int>(text.begin(), text.end()); }
+std::vector<int> typed(const std::string& text) {
+  return std::vector<int>(text.begin(), text.end());
+}
 
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -62,7 +64,8 @@ TEST(Find, PromptBoxAndItsRemoval) {
   ASSERT_EQ(3u, m.size());  // no not-found box: an empty text searches nothing
   const KeyMoment& prompt = m[1];
   EXPECT_EQ(" \xC9" + repeated("\xCD", 52) + "\xBB ", cellsText(prompt, 12, 12, 56));
-  EXPECT_EQ(" \xBA Enter text to find: " + std::string(30, '_') + " \xBA ", cellsText(prompt, 12, 13, 56));
+  EXPECT_EQ(" \xBA Enter text to find: " + std::string(30, '_') + " \xBA ",
+            cellsText(prompt, 12, 13, 56));
   EXPECT_EQ(" \xC8" + repeated("\xCD", 52) + "\xBC ", cellsText(prompt, 12, 14, 56));
   EXPECT_EQ("line 12    ", cellsText(prompt, 1, 12, 11));
   for (int row = 12; row <= 14; ++row) {
@@ -201,14 +204,16 @@ TEST(Find, NotFoundBoxKeepsClearOfTheLastMatch) {
     int matchLine;  // with the page at lines 1-24 of a 25-row screen
     int boxRow;
   };
-  const Case cases[] = {{3, 11}, {10, 12}, {11, 13}, {12, 14}, {13, 9}, {14, 10}, {15, 11}, {16, 11}};
+  const Case cases[] = {{3, 11}, {10, 12}, {11, 13}, {12, 14},
+                        {13, 9}, {14, 10}, {15, 11}, {16, 11}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.matchLine);
     std::vector<std::string> lines = numberedLines(40);
     lines[static_cast<std::size_t>(c.matchLine - 1)] = "only here";
     ViewerFixture f;
     f.setStore(lines);
-    runWithKeys(f, std::vector<int>{'F'} + typed("only") + std::vector<int>{kEnter, 'R', 'x', kEsc});
+    runWithKeys(f,
+                std::vector<int>{'F'} + typed("only") + std::vector<int>{kEnter, 'R', 'x', kEsc});
     const auto& m = f.console.moments;
     const KeyMoment& box = m[m.size() - 2];
     EXPECT_EQ(" \xC9" + repeated("\xCD", 27) + "\xBB ", cellsText(box, 25, c.boxRow, 31));
@@ -221,7 +226,8 @@ TEST(Find, NotFoundBoxKeepsClearOfTheLastMatch) {
     EXPECT_EQ(25, box.cursorRow);
     const KeyMoment& after = m.back();
     for (int row = c.boxRow; row <= c.boxRow + 2; ++row) {
-      EXPECT_EQ(lines[static_cast<std::size_t>(row - 1)], after.rows[static_cast<std::size_t>(row - 1)]);
+      EXPECT_EQ(lines[static_cast<std::size_t>(row - 1)],
+                after.rows[static_cast<std::size_t>(row - 1)]);
     }
   }
 }
@@ -256,14 +262,20 @@ TEST(Find, FieldEditing) {
       {"backspace at the start", typed("abc") + std::vector<int>{0, kHome, kBackspace}, "abc"},
       {"delete", typed("abc") + std::vector<int>{0, kHome, 0, kDel}, "bc"},
       {"delete past the end", typed("abc") + std::vector<int>{0, kEnd, 0, kDel}, "abc"},
-      {"right stops after the text", typed("abc") + std::vector<int>{0, kHome, 0, kRight, 0, kRight, 0, kRight, 0, kRight, 'd'}, "abcd"},
-      {"left stops at the start", typed("bc") + std::vector<int>{0, kLeft, 0, kLeft, 0, kLeft, 'a'}, "abc"},
+      {"right stops after the text",
+       typed("abc") + std::vector<int>{0, kHome, 0, kRight, 0, kRight, 0, kRight, 0, kRight, 'd'},
+       "abcd"},
+      {"left stops at the start", typed("bc") + std::vector<int>{0, kLeft, 0, kLeft, 0, kLeft, 'a'},
+       "abc"},
       {"empty again", typed("ab") + std::vector<int>{kBackspace, kBackspace, kBackspace, 'z'}, "z"},
       {"tab and other keys change nothing", typed("ab") + std::vector<int>{9, 0, 0x3B, 'c'}, "abc"},
       {"thirty-first character ignored", typed(x30 + "y"), x30},
-      {"insert into a full field drops the last", typed(x30) + std::vector<int>{0, kHome, 'y'}, "y" + x29},
-      {"insert at the thirtieth position of a full field replaces it", typed(x30) + std::vector<int>{0, kLeft, 'y'}, x29 + "y"},
-      {"overwrite at the thirtieth position", typed(x29) + std::vector<int>{0, kIns, 'y', 'z'}, x29 + "y"},
+      {"insert into a full field drops the last", typed(x30) + std::vector<int>{0, kHome, 'y'},
+       "y" + x29},
+      {"insert at the thirtieth position of a full field replaces it",
+       typed(x30) + std::vector<int>{0, kLeft, 'y'}, x29 + "y"},
+      {"overwrite at the thirtieth position", typed(x29) + std::vector<int>{0, kIns, 'y', 'z'},
+       x29 + "y"},
       {"control characters are entered", std::vector<int>{1, 10, 7}, "\x01\x0a\x07"},
   };
   for (const Case& c : cases) {
@@ -278,7 +290,8 @@ TEST(Find, FieldEditing) {
 TEST(Find, FieldShowsTheTextAndTheCursorFollowsIt) {
   ViewerFixture f;
   f.setStore(numberedLines(30));
-  runWithKeys(f, std::vector<int>{'F'} + typed(std::string(30, 'q') + "w") + std::vector<int>{kEnter});
+  runWithKeys(f,
+              std::vector<int>{'F'} + typed(std::string(30, 'q') + "w") + std::vector<int>{kEnter});
   const auto& m = f.console.moments;
   const KeyMoment& full = m[31];  // waiting for the 31st character
   EXPECT_EQ(std::string(30, 'q') + " \xBA ", cellsText(full, 35, 13, 33));
@@ -291,7 +304,11 @@ TEST(Find, FieldShowsTheTextAndTheCursorFollowsIt) {
   runWithKeys(g, {'F', 'a', 'b', 'c', 0, kLeft, 'X', 1, 10, 7, kEnter});
   const auto& n = g.console.moments;
   EXPECT_EQ(37, n[6].cursorColumn);  // after "ab", Left, X: before the c
-  EXPECT_EQ("abX\x01\x0a\x07" "c" + std::string(23, '_'), cellsText(n[10], 35, 13, 30));
+  EXPECT_EQ(
+      "abX\x01\x0a\x07"
+      "c" +
+          std::string(23, '_'),
+      cellsText(n[10], 35, 13, 30));
   EXPECT_EQ(0x70, n[10].at(40, 13).attr);
   EXPECT_EQ(13, n[10].cursorRow);
 }
@@ -307,7 +324,7 @@ TEST(Find, InsTogglesTheCursorShapeAndTheModeCarriesOver) {
   EXPECT_EQ(0x0D0E, m[6].cursorShape);
   EXPECT_EQ(0x0010, m[8].cursorShape);
   EXPECT_TRUE(m[9].cursorShape & kCursorOffBit);  // the not-found box for "a"
-  EXPECT_EQ(0x0010, m[11].cursorShape);            // the next prompt opens in overwrite mode
+  EXPECT_EQ(0x0010, m[11].cursorShape);           // the next prompt opens in overwrite mode
   EXPECT_FALSE(f.run.viewer.insertMode);
 }
 

@@ -54,8 +54,13 @@ const LoadCase kLoadCases[] = {
     {"tab at column 77 wraps", {std::string(76, 'x') + "\ty"}, {std::string(76, 'x'), "    y"}},
     {"tab filling to column 80", {std::string(72, 'x') + "\ty"}, {std::string(72, 'x'), "y"}},
     {"tab counts as a character for cr", {"\t\rb"}, {"", "b"}},
-    {"backspace dropped", {"ab\x08" "c"}, {"abc"}},
-    {"control and high bytes placed", {std::string("\x01\x1a\x1b\x7f\xff", 5)}, {"\x01\x1a\x1b\x7f\xff"}},
+    {"backspace dropped",
+     {"ab\x08"
+      "c"},
+     {"abc"}},
+    {"control and high bytes placed",
+     {std::string("\x01\x1a\x1b\x7f\xff", 5)},
+     {"\x01\x1a\x1b\x7f\xff"}},
     {"cr ending a sub-block, lf starting the next", {"abc\r", "\ndef"}, {"abc", "def"}},
     {"cr ending a sub-block, text after", {"abc\r", "def"}, {"abc", "def"}},
     {"text runs on across sub-blocks", {"ab", "cd"}, {"abcd"}},
@@ -85,7 +90,8 @@ TEST(LoadCommentLines, KeepsEveryLineAtEightyColumnsAndPlacesNoConsoleControls) 
     ASSERT_EQ(80, slot.length) << "line " << line;
     for (char c : slot.text()) {
       const auto byte = static_cast<std::uint8_t>(c);
-      EXPECT_TRUE(byte != 7 && byte != 8 && byte != 9 && byte != 10 && byte != 13) << "line " << line;
+      EXPECT_TRUE(byte != 7 && byte != 8 && byte != 9 && byte != 10 && byte != 13)
+          << "line " << line;
     }
   }
   EXPECT_EQ(0, f.run.viewer.lines[viewerLineLimit + 1].length);
@@ -93,8 +99,12 @@ TEST(LoadCommentLines, KeepsEveryLineAtEightyColumnsAndPlacesNoConsoleControls) 
 
 TEST(LoadCommentLines, RingsOnceForEachBelWithoutPlacingIt) {
   ViewerFixture f;
-  EXPECT_EQ((std::vector<std::string>{"ab"}),
-            loadedTextLines(f, GifBuilder().header().comment("\x07" "a\x07\x07" "b").trailer()));
+  EXPECT_EQ((std::vector<std::string>{"ab"}), loadedTextLines(f, GifBuilder()
+                                                                     .header()
+                                                                     .comment("\x07"
+                                                                              "a\x07\x07"
+                                                                              "b")
+                                                                     .trailer()));
   EXPECT_EQ(3, f.console.bellCount());
   EXPECT_EQ("", f.console.rowText(1));
 }

@@ -21,21 +21,25 @@ std::string lines(int count, const std::string& word) {
 
 TEST(ViewProgram, BlankLastCommentIsOneSentenceInPlaceOfTheProgress) {
   TempDir dir;
-  dir.write("PIC.GIF", GifBuilder().header().comment("text").image().comment("  \r\n").trailer().bytes());
+  dir.write("PIC.GIF",
+            GifBuilder().header().comment("text").image().comment("  \r\n").trailer().bytes());
   const ProgramRun r = runProgram({"pic", "/v"});
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_EQ((std::vector<std::string>{"", "Searching for last comment in PIC.GIF (Spacebar aborts) ...",
-                                      "The Last Comment in PIC.GIF is completely blank."}),
-            r.lines());
+  EXPECT_EQ(
+      (std::vector<std::string>{"", "Searching for last comment in PIC.GIF (Spacebar aborts) ...",
+                                "The Last Comment in PIC.GIF is completely blank."}),
+      r.lines());
 }
 
 TEST(ViewProgram, NumberedCommentWithItsPositionListedInline) {
   TempDir dir;
-  dir.write("PIC.GIF", GifBuilder().header().comment("one").comment("two\r\nlines").trailer().bytes());
+  dir.write("PIC.GIF",
+            GifBuilder().header().comment("one").comment("two\r\nlines").trailer().bytes());
   const ProgramRun r = runProgram({"pic", "/v2", "/m"});
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_EQ((std::vector<std::string>{"", "Searching for all comments in PIC.GIF (Spacebar aborts) ...",
-                                      "COMMENT #2 (the Last Comment, @20) in PIC.GIF reads:", "", "two", "lines"}),
+  EXPECT_EQ((std::vector<std::string>{
+                "", "Searching for all comments in PIC.GIF (Spacebar aborts) ...",
+                "COMMENT #2 (the Last Comment, @20) in PIC.GIF reads:", "", "two", "lines"}),
             r.lines());
 }
 
@@ -47,8 +51,13 @@ class KeysAfterTheSearch : public WatchedConsole {
 
 TEST(ViewProgram, AllCommentsInTheViewerLeaveOnlyTheCompletionLine) {
   TempDir dir;
-  dir.write("PIC.GIF", GifBuilder().header().comment(lines(20, "first")).image()
-                           .comment(lines(20, "second")).trailer().bytes());
+  dir.write("PIC.GIF", GifBuilder()
+                           .header()
+                           .comment(lines(20, "first"))
+                           .image()
+                           .comment(lines(20, "second"))
+                           .trailer()
+                           .bytes());
   KeysAfterTheSearch console;
   console.pushKeys({'F'});
   console.pushText("second 1");
@@ -92,8 +101,9 @@ TEST(ViewProgram, RealWorldFileWithSeveralComments) {
   TempDir dir;
   dir.write("multiple_comments.gif", *bytes);
   const ProgramRun r = runProgram({"multiple_comments", "/v2"});
-  EXPECT_EQ((std::vector<std::string>{"", "Searching for all comments in MULTIPLE_COMMENTS.GIF (Spacebar aborts) ...",
-                                      "COMMENT #2 in MULTIPLE_COMMENTS.GIF reads:", "", "Test comment 2"}),
+  EXPECT_EQ((std::vector<std::string>{
+                "", "Searching for all comments in MULTIPLE_COMMENTS.GIF (Spacebar aborts) ...",
+                "COMMENT #2 in MULTIPLE_COMMENTS.GIF reads:", "", "Test comment 2"}),
             r.lines());
 }
 

@@ -74,7 +74,8 @@ struct ViewerFixture {
   // A store of `count` lines with the given texts on lines 1, 2, ... (blank lines after).
   void setStore(const std::vector<std::string>& texts) {
     fillStore(run);
-    for (std::size_t i = 0; i < texts.size(); ++i) setStoreLine(run, static_cast<int>(i) + 1, texts[i]);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      setStoreLine(run, static_cast<int>(i) + 1, texts[i]);
     run.viewer.viewerLineCount = static_cast<int>(texts.size());
   }
 

@@ -14,7 +14,9 @@ void runWithKeys(ViewerFixture& f, const std::vector<int>& keys) {
   runViewer(f.run);
 }
 
-std::string indicator(const KeyMoment& m, int rows = 25) { return m.rows[static_cast<std::size_t>(rows - 1)].substr(0, 12); }
+std::string indicator(const KeyMoment& m, int rows = 25) {
+  return m.rows[static_cast<std::size_t>(rows - 1)].substr(0, 12);
+}
 
 const std::string kStatusRow =
     " Ln 1-24     \x18 \x19 PgUp PgDn Home End   Find text  Repeat find               Quit";
@@ -62,11 +64,15 @@ TEST(RunViewer, PageKeysAndTheirClamps) {
       {"down then up", {0, kDown, 0, kUp}, " Ln 1-24    "},
       {"page down", {0, kPgDn}, " Ln 25-48   "},
       {"page down three times", {0, kPgDn, 0, kPgDn, 0, kPgDn}, " Ln 73-96   "},
-      {"page down stops at the last line", {0, kPgDn, 0, kPgDn, 0, kPgDn, 0, kPgDn}, " Ln 77-100  "},
+      {"page down stops at the last line",
+       {0, kPgDn, 0, kPgDn, 0, kPgDn, 0, kPgDn},
+       " Ln 77-100  "},
       {"end", {0, kEnd}, " Ln 77-100  "},
       {"end then up", {0, kEnd, 0, kUp}, " Ln 76-99   "},
       {"end then page up", {0, kEnd, 0, kPgUp}, " Ln 53-76   "},
-      {"page up stops at the first line", {0, kEnd, 0, kPgUp, 0, kPgUp, 0, kPgUp, 0, kPgUp}, " Ln 1-24    "},
+      {"page up stops at the first line",
+       {0, kEnd, 0, kPgUp, 0, kPgUp, 0, kPgUp, 0, kPgUp},
+       " Ln 1-24    "},
       {"page down then up", {0, kPgDn, 0, kUp}, " Ln 24-47   "},
       {"home", {0, kEnd, 0, kHome}, " Ln 1-24    "},
   };
@@ -90,7 +96,8 @@ TEST(RunViewer, AKeyThatDoesNothingRedrawsNothing) {
   f.setStore(numberedLines(100));
   // First page: Up, PgUp, Home; keys outside the table; then End and, on the last page,
   // Down, PgDn and End.
-  runWithKeys(f, {0, kUp, 0, kPgUp, 0, kHome, 'x', 0, 0x3B, 0, kEnd, 0, kDown, 0, kPgDn, 0, kEnd, 27});
+  runWithKeys(f,
+              {0, kUp, 0, kPgUp, 0, kHome, 'x', 0, 0x3B, 0, kEnd, 0, kDown, 0, kPgDn, 0, kEnd, 27});
   const auto& m = f.console.moments;
   ASSERT_EQ(18u, m.size());
   for (std::size_t i = 1; i < 10; ++i) EXPECT_EQ(m[0].changes, m[i].changes) << i;
@@ -156,7 +163,8 @@ TEST(RunViewer, WideTerminalShowsStoreLinesInTheFirstEightyColumns) {
 TEST(RunViewer, NarrowTerminalShowsWhatFitsAndScrollsByStoreLines) {
   ViewerFixture f(60, 20);
   std::vector<std::string> lines;
-  for (int i = 1; i <= 50; ++i) lines.push_back(std::string(59, 'a') + std::to_string(i % 10) + "tail");
+  for (int i = 1; i <= 50; ++i)
+    lines.push_back(std::string(59, 'a') + std::to_string(i % 10) + "tail");
   f.setStore(lines);
   runWithKeys(f, {0, kDown, 27});
   const auto& m = f.console.moments;
