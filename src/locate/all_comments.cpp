@@ -19,10 +19,10 @@ bool checkSeam(ChunkReader& reader, std::span<const std::uint8_t> chunk, std::in
   return chunk.back() == 0x21 && end + 1 < reader.fileSize() && reader.readByteAt(end + 1) == 0xFE;
 }
 
-void appendIfValid(Run& run, ChunkReader& reader, std::int64_t candidate, ValidationMemo& known) {
+void appendIfValid(CommentTable& table, ChunkReader& reader, std::int64_t candidate,
+                   ValidationMemo& known) {
   const std::optional<ValidComment> valid = validateComment(reader, candidate, &known);
   if (!valid) return;
-  CommentTable& table = run.commentTable;
   ++table.commentsFound;
   CommentSpot& spot = table.spots[table.commentsFound];
   spot = {};
@@ -59,30 +59,33 @@ void scanForward(Run& run) {
 }
 
 void scanForwardWith(Run& run, ChunkReader& reader) {
+  ScreenSteps steps(run);
+  if (searchForward(reader, run.commentTable, steps)) endSearch(run);
+}
+
+bool searchForward(ChunkReader& reader, CommentTable& table, ChunkSteps& steps) {
   const std::int64_t fileSize = reader.fileSize();
-  if (fileSize - 1 < kFirstSearchOffset) return;
-  CommentTable& table = run.commentTable;
-  ProgressLine progress(run);
+  if (fileSize - 1 < kFirstSearchOffset) return false;
   ValidationMemo known;
   std::int64_t start = kFirstSearchOffset;
   while (true) {
     std::int64_t end = start + (kChunkSize - 1);
     const bool lastChunk = end >= fileSize - 1;
     if (lastChunk) end = fileSize - 1;
-    progress.show(start, end, fileSize);
+    steps.begin(start, end, fileSize);
     const std::span<const std::uint8_t> chunk = reader.bytes(start, end);
     // The bytes of a valid comment are not skipped: a pair inside its text is tried too.
     for (std::size_t i = nextPair(chunk, 0); i != kNoPair && table.commentsFound < kTableFull;
          i = nextPair(chunk, i + 2)) {
-      appendIfValid(run, reader, start + static_cast<std::int64_t>(i), known);
+      appendIfValid(table, reader, start + static_cast<std::int64_t>(i), known);
     }
     if (!lastChunk && table.commentsFound < kTableFull && checkSeam(reader, chunk, end)) {
-      appendIfValid(run, reader, end, known);
+      appendIfValid(table, reader, end, known);
     }
     start = end + 1;
-    if (lastChunk || table.commentsFound == kTableFull || run.console.keyWaiting()) break;
+    if (lastChunk || table.commentsFound == kTableFull || !steps.goOn()) break;
   }
-  endSearch(run);
+  return true;
 }
 
 void reportNoComments(Run& run) {

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "comment_spot.h"
 #include "locate/chunk_reader.h"
+#include "locate/search_steps.h"
 #include "run.h"
 
 namespace gifscrib {
@@ -19,6 +21,11 @@ void findAllCommentsWith(Run& run, ChunkReader& reader);
 // run when a key is waiting after the search.
 void scanForward(Run& run);
 void scanForwardWith(Run& run, ChunkReader& reader);
+// The forward search without the screen: fills table (cleared by the caller) with the
+// valid comments from offset 6 up, at most ten. steps.begin comes before each chunk is
+// searched, steps.goOn after each chunk that did not end the search. False when the file
+// holds nothing to search (6 bytes or fewer), so that no chunk was begun.
+bool searchForward(ChunkReader& reader, CommentTable& table, ChunkSteps& steps);
 // "<name> does not contain any comments." over the search's header line.
 void reportNoComments(Run& run);
 // "<name> contains ..." over the search's header line; in scan mode the name is padded
