@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "gif/format.h"
 #include "platform/signals.h"
 #include "run/run_end.h"
 

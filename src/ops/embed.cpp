@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "gif/format.h"
 #include "ops/change_guard.h"
 #include "ops/cleanup.h"
 #include "ops/gif_blocks.h"
