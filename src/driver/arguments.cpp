@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/ends.h"
 #include "platform/dos_path.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

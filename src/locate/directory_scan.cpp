@@ -4,11 +4,11 @@
 #include <span>
 #include <string>
 
-#include "driver/ends.h"
 #include "locate/all_comments.h"
 #include "locate/chunk_reader.h"
 #include "platform/directory.h"
 #include "platform/dos_path.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

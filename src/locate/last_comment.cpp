@@ -3,11 +3,11 @@
 #include <array>
 #include <optional>
 
-#include "driver/ends.h"
 #include "locate/chunk_reader.h"
 #include "locate/pair_scan.h"
 #include "locate/search_screen.h"
 #include "locate/validate.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "driver/ends.h"
 #include "platform/file_undo.h"
 #include "platform/signals.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <span>
 
-#include "driver/ends.h"
+#include "gif/format.h"
 #include "platform/signals.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "driver/ends.h"
+#include "gif/format.h"
 #include "ops/change_guard.h"
 #include "ops/cleanup.h"
 #include "ops/gif_blocks.h"
 #include "platform/signals.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/ends.h"
 #include "ops/change_guard.h"
 #include "platform/signals.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

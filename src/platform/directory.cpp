@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/dos_path.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 

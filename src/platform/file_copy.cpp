@@ -9,8 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos_errors.h"
 #include "platform/fault_injection.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
