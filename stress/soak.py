@@ -165,7 +165,7 @@ def render(rng, op):
 # ---- running the program ----------------------------------------------------------------
 
 def program():
-    path = os.environ.get("GIFSCRIB", os.path.join(ROOT, "build", "gifscrib"))
+    path = os.path.abspath(os.environ.get("GIFSCRIB", os.path.join(ROOT, "build", "gifscrib")))
     if not os.path.exists(path):
         sys.exit("soak: no program at %s (build first, or set GIFSCRIB)" % path)
     return path
