@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "gif/format.h"
 #include "locate/chunk_reader.h"
 #include "locate/comment_finder.h"
 #include "locate/search_screen.h"
@@ -63,13 +64,14 @@ std::int64_t scanBackward(Run& run) {
 void checkTrail(Run& run) {
   File& gif = *run.gifFile;
   const std::int64_t fileSize = gif.size();
-  const std::optional<std::int64_t> p = firstByteNot(gif, run.lastComment.endOffset + 1, fileSize,
-                                                     [](std::uint8_t b) { return b == 0x00; });
+  const std::optional<std::int64_t> p =
+      firstByteNot(gif, run.lastComment.endOffset + 1, fileSize,
+                   [](std::uint8_t b) { return b == kBlockTerminator; });
   if (!p) reportAbnormalEnd(run);
   const bool atEnd = *p == fileSize - 1;
-  if (gif.readByteAt(*p) == 0x3B) {
+  if (gif.readByteAt(*p) == kTrailer) {
     const bool onlyFiller = atEnd || !firstByteNot(gif, *p + 1, fileSize, [](std::uint8_t b) {
-                              return b == 0x00 || b == 0x1A;
+                              return b == 0x00 || b == kEndOfFileByte;
                             });
     run.lastComment.beforeTrailer = onlyFiller ? 1 : 0;
   } else {
