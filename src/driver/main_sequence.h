@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "run.h"
+#include "run/run.h"
 #include "screen/console.h"
 
 namespace gifscrib {

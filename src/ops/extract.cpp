@@ -4,11 +4,10 @@
 #include <optional>
 #include <vector>
 
-#include "driver/ends.h"
 #include "ops/partial_file.h"
 #include "platform/directory.h"
 #include "platform/file.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
