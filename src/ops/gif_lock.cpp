@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "driver/ends.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

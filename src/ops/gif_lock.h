@@ -4,7 +4,7 @@
 // never wait for each other.
 #pragma once
 #include "platform/file.h"
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 
