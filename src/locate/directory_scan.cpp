@@ -38,7 +38,10 @@ void scanDirectory(Run& run) {
     endRun(run);
   }
   for (const FoundFile& found : files) {
-    s.gifName = s.scanDir + upperDos(found.hostName);
+    // Beside a host path the file's name is shown as the host stores it.
+    s.gifNameForm = s.scanDirForm;
+    s.gifName =
+        s.scanDir + (s.scanDirForm == NameForm::host ? found.hostName : upperDos(found.hostName));
     run.gifFile = listed.openReadWriteOrEnd(found);
     ChunkReader reader(*run.gifFile, run.gifFile->sizeAtOpen(), ReadDirection::forward);
     if (!hasGifSignature(reader)) {
