@@ -3,8 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/ends.h"
+#include "gif/format.h"
 #include "platform/dos_path.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -26,10 +27,8 @@ bool isFileCandidate(const Run& run, int position) {
 }
 
 bool hasGifSignature(File& file) {
-  std::array<std::uint8_t, 6> head{};
-  if (file.readAt(0, head) != head.size()) return false;
-  const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
-  return text == "GIF87a" || text == "GIF89a";
+  std::array<std::uint8_t, kSignatureSize> head{};
+  return file.readAt(0, head) == head.size() && isGifSignature(head);
 }
 
 // Opens a candidate, tests its signature and closes it again. A candidate that cannot be

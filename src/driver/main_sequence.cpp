@@ -1,17 +1,16 @@
 #include "driver/main_sequence.h"
 
 #include "driver/arguments.h"
-#include "driver/ends.h"
+#include "driver/credits.h"
+#include "driver/dispatch.h"
 #include "driver/scan_argument.h"
 #include "driver/switches.h"
 #include "driver/usage.h"
-#include "locate/dispatch.h"
 #include "ops/backup.h"
 #include "ops/cleanup.h"
 #include "ops/embed.h"
 #include "platform/process.h"
-#include "run_end.h"
-#include "screen/credits.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 

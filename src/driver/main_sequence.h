@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "run.h"
+#include "run/run.h"
 #include "screen/console.h"
 
 namespace gifscrib {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "driver/ends.h"
 #include "platform/directory.h"
 #include "platform/dos_path.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

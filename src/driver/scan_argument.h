@@ -1,7 +1,7 @@
 // The /a switch and its directory argument: recognised before any other argument is
 // looked at, so no other argument is interpreted in scan mode.
 #pragma once
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 

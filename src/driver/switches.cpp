@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/ends.h"
 #include "platform/dos_path.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -227,26 +227,6 @@ void checkConflicts(Run& run) {
   if (s.removeSwitches > 1) {
     reportProblem(run, "PROBLEM: Only one instance of  /r[n]  may be specified.");
   }
-}
-
-void reportNumberTooHigh(Run& run, int commentsFound) {
-  const RunSettings& s = run.settings;
-  const int k = commentsFound;
-  const bool viewing = s.viewAll || s.viewNumber > 0;
-  // The message replaces the search's progress line when the failing request is the
-  // first one the all-comments pass runs; otherwise it follows that request's output.
-  if (s.viewNumber > k || (!viewing && s.extractNumber > k) ||
-      (!viewing && s.extractNumber == 0 && s.removeNumber > k)) {
-    clearPreviousRow(run);
-  } else {
-    run.console.lineEnd();
-  }
-  const char* request = s.viewNumber > k      ? "to view"
-                        : s.extractNumber > k ? "to extract"
-                                              : "to remove";
-  run.console.writeLine("PROBLEM: Comment number " + std::string(request) + " exceeds number (" +
-                        std::to_string(k) + ") of comments present.");
-  finish(run);
 }
 
 }  // namespace gifscrib

@@ -1,7 +1,7 @@
 #include "driver/version.h"
 
 #include "platform/process.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "gif/format.h"
 #include "locate/chunk_reader.h"
 #include "locate/pair_scan.h"
 #include "locate/search_screen.h"
@@ -11,13 +12,14 @@
 namespace gifscrib {
 namespace {
 
-constexpr std::int64_t kFirstSearchOffset = 6;  // bytes 0..5 are the signature
-constexpr std::uint8_t kTableFull = 10;         // the tenth comment stands for "more than nine"
+constexpr std::int64_t kFirstSearchOffset = kSignatureSize;  // no comment starts inside it
+constexpr std::uint8_t kTableFull = 10;  // the tenth comment stands for "more than nine"
 
 // The pair that straddles the end of the chunk ending at end: 0x21 as its last byte,
 // 0xFE as the first byte of the chunk above.
 bool checkSeam(ChunkReader& reader, std::span<const std::uint8_t> chunk, std::int64_t end) {
-  return chunk.back() == 0x21 && end + 1 < reader.fileSize() && reader.readByteAt(end + 1) == 0xFE;
+  return chunk.back() == kExtensionIntroducer && end + 1 < reader.fileSize() &&
+         reader.readByteAt(end + 1) == kCommentLabel;
 }
 
 void appendIfValid(Run& run, ChunkReader& reader, std::int64_t candidate, ValidationMemo& known) {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "locate/chunk_reader.h"
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 

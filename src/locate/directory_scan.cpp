@@ -4,11 +4,12 @@
 #include <span>
 #include <string>
 
-#include "driver/ends.h"
+#include "gif/format.h"
 #include "locate/all_comments.h"
 #include "locate/chunk_reader.h"
 #include "platform/directory.h"
 #include "platform/dos_path.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -16,10 +17,8 @@ namespace {
 // Whether the file begins with a GIF signature. The first read of the reader takes the
 // whole of a small file, so the search that follows reads nothing more.
 bool hasGifSignature(ChunkReader& reader) {
-  if (reader.fileSize() < 6) return false;
-  const std::span<const std::uint8_t> head = reader.bytes(0, 5);
-  const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
-  return text == "GIF87a" || text == "GIF89a";
+  if (reader.fileSize() < kSignatureSize) return false;
+  return isGifSignature(reader.bytes(0, kSignatureSize - 1));
 }
 
 }  // namespace

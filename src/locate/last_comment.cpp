@@ -3,22 +3,23 @@
 #include <array>
 #include <optional>
 
-#include "driver/ends.h"
+#include "gif/format.h"
 #include "locate/chunk_reader.h"
 #include "locate/pair_scan.h"
 #include "locate/search_screen.h"
 #include "locate/validate.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
 
-constexpr std::int64_t kFirstSearchOffset = 6;  // bytes 0..5 are the signature
+constexpr std::int64_t kFirstSearchOffset = kSignatureSize;  // no comment starts inside it
 constexpr std::size_t kTrailBlock = 1024;
 
 // The pair that straddles the chunk starting at start: 0x21 as the last byte of the
 // chunk below, 0xFE as this chunk's first byte.
 bool checkSeam(ChunkReader& reader, std::span<const std::uint8_t> chunk, std::int64_t start) {
-  return chunk[0] == 0xFE && reader.readByteAt(start - 1) == 0x21;
+  return chunk[0] == kCommentLabel && reader.readByteAt(start - 1) == kExtensionIntroducer;
 }
 
 bool acceptCandidate(Run& run, ChunkReader& reader, std::int64_t candidate, ValidationMemo& known) {
@@ -103,13 +104,14 @@ std::int64_t scanBackward(Run& run) {
 void checkTrail(Run& run) {
   File& gif = *run.gifFile;
   const std::int64_t fileSize = gif.size();
-  const std::optional<std::int64_t> p = firstByteNot(gif, run.lastComment.endOffset + 1, fileSize,
-                                                     [](std::uint8_t b) { return b == 0x00; });
+  const std::optional<std::int64_t> p =
+      firstByteNot(gif, run.lastComment.endOffset + 1, fileSize,
+                   [](std::uint8_t b) { return b == kBlockTerminator; });
   if (!p) reportAbnormalEnd(run);
   const bool atEnd = *p == fileSize - 1;
-  if (gif.readByteAt(*p) == 0x3B) {
+  if (gif.readByteAt(*p) == kTrailer) {
     const bool onlyFiller = atEnd || !firstByteNot(gif, *p + 1, fileSize, [](std::uint8_t b) {
-                              return b == 0x00 || b == 0x1A;
+                              return b == 0x00 || b == kEndOfFileByte;
                             });
     run.lastComment.beforeTrailer = onlyFiller ? 1 : 0;
   } else {

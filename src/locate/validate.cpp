@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

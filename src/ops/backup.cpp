@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "driver/ends.h"
 #include "ops/change_guard.h"
 #include "ops/partial_file.h"
 #include "platform/directory.h"
 #include "platform/file_copy.h"
 #include "platform/file_names.h"
 #include "platform/signals.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

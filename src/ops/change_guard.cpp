@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "driver/ends.h"
 #include "platform/file_undo.h"
 #include "platform/signals.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -46,12 +46,10 @@ void ChangeGuard::putBack(const Kept& kept) noexcept {
 void ChangeGuard::keep(std::int64_t offset, std::size_t count) {
   std::vector<std::uint8_t> bytes(count);
   bytes.resize(file_.readAt(offset, bytes));
-  keptBytes_ += static_cast<std::int64_t>(bytes.size());
   kept_.push_back({offset, std::move(bytes), {}});
 }
 
 void ChangeGuard::keepCopy(std::int64_t offset, std::span<const std::uint8_t> original) {
-  keptBytes_ += static_cast<std::int64_t>(original.size());
   kept_.push_back({offset, std::vector<std::uint8_t>(original.begin(), original.end()), {}});
 }
 
@@ -71,16 +69,12 @@ bool ChangeGuard::keepRuns(std::int64_t offset, std::int64_t count) {
     }
     at += static_cast<std::int64_t>(n);
   }
-  std::int64_t total = 0;
-  for (const ByteRun& run : runs) total += run.length;
-  keptBytes_ += total;
   kept_.push_back({offset, {}, std::move(runs)});
   return true;
 }
 
 void ChangeGuard::restart() {
   kept_.clear();
-  keptBytes_ = 0;
   size_ = file_.size();
 }
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "driver/ends.h"
+#include "gif/format.h"
 #include "ops/change_guard.h"
 #include "ops/cleanup.h"
 #include "ops/gif_blocks.h"
 #include "platform/signals.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -175,7 +175,8 @@ std::int64_t embeddingStart(std::int64_t cleanedSize, Placement placement) {
 
 std::size_t trimmedLength(std::span<const std::uint8_t> data) {
   std::size_t n = data.size();
-  while (n > 0 && (data[n - 1] == 0x0A || data[n - 1] == 0x0D || data[n - 1] == 0x1A)) --n;
+  while (n > 0 && (data[n - 1] == 0x0A || data[n - 1] == 0x0D || data[n - 1] == kEndOfFileByte))
+    --n;
   return n;
 }
 
@@ -220,8 +221,8 @@ void embedComment(Run& run) {
   const std::int64_t start = embeddingStart(cleanedSize, placementFor(s));
   CommentWriter out(gif, start, cleanedSize);
   if (placementFor(s) == Placement::afterTrailer) out.put(0x00);
-  out.put(0x21);
-  out.put(0xFE);
+  out.put(kExtensionIntroducer);
+  out.put(kCommentLabel);
 
   std::vector<std::uint8_t> data;
   const bool fromFile = !s.textFileName.empty();
@@ -235,15 +236,15 @@ void embedComment(Run& run) {
   if (s.trimEnd || s.endLines > 0) data.resize(trimmedLength(data));
   putLineBreaks(data, s.endLines);
   out.put(finalSubBlocks(data));
-  const std::uint8_t end[] = {0x00, 0x3B};
+  const std::uint8_t end[] = {kBlockTerminator, kTrailer};
   out.put(end);
   out.flush();
   // Everything behind the old end is on the disk before the old content changes.
   gif.sync();
   if (fromFile) run.textFile->close();
 
-  guard.keep(4, 1);
-  gif.writeByteAt(4, '9');
+  guard.keep(kVersionOffset, 1);
+  gif.writeByteAt(kVersionOffset, '9');
   if (!out.head().empty()) {
     guard.keep(out.headStart(), out.head().size());
     gif.writeAt(out.headStart(), out.head());

@@ -4,12 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "driver/ends.h"
 #include "ops/partial_file.h"
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "platform/file_names.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

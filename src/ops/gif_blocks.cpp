@@ -2,11 +2,12 @@
 
 #include <vector>
 
+#include "gif/format.h"
+
 namespace gifscrib {
 namespace {
 
 constexpr std::size_t kBuffer = 64 * 1024;
-constexpr std::int64_t kScreenDescriptorEnd = 13;  // signature and logical screen
 
 // The bytes below a limit, read forward through one buffer; nullopt past the limit.
 class BlockReader {
@@ -41,29 +42,24 @@ std::optional<std::int64_t> pastSubBlocks(BlockReader& in, std::int64_t offset) 
   }
 }
 
-// The size of a colour table whose flag and size field are in packed, 0 when absent.
-std::int64_t colourTableSize(std::uint8_t packed) {
-  return (packed & 0x80) ? 3 * (std::int64_t{2} << (packed & 0x07)) : 0;
-}
-
 }  // namespace
 
 std::optional<std::int64_t> firstNonBlockByte(File& gif, std::int64_t size) {
   BlockReader in(gif, size);
-  const std::optional<std::uint8_t> screen = in.at(10);
+  const std::optional<std::uint8_t> screen = in.at(kPackedFieldsOffset);
   if (!screen) return std::nullopt;
   std::int64_t p = kScreenDescriptorEnd + colourTableSize(*screen);
   for (;;) {
     const std::optional<std::uint8_t> introducer = in.at(p);
     if (!introducer) return std::nullopt;
     std::optional<std::int64_t> next;
-    if (*introducer == 0x21) {
+    if (*introducer == kExtensionIntroducer) {
       next = pastSubBlocks(in, p + 2);
-    } else if (*introducer == 0x2C) {
-      const std::optional<std::uint8_t> packed = in.at(p + 9);
+    } else if (*introducer == kImageSeparator) {
+      const std::optional<std::uint8_t> packed = in.at(p + kImagePackedFieldsOffset);
       if (!packed) return std::nullopt;
       // The descriptor, its colour table, the LZW code size byte, then the data.
-      next = pastSubBlocks(in, p + 10 + colourTableSize(*packed) + 1);
+      next = pastSubBlocks(in, p + kImageDescriptorSize + colourTableSize(*packed) + 1);
     } else {
       return p;
     }

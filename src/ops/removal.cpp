@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/ends.h"
+#include "gif/format.h"
 #include "ops/change_guard.h"
 #include "platform/signals.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -172,7 +172,7 @@ void truncateAtComment(Run& run) {
   SignalDeferral deferral;
   ChangeGuard guard(gif);
   guard.keep(start, 1);
-  gif.writeByteAt(start, 0x3B);
+  gif.writeByteAt(start, kTrailer);
   // The new trailer is on the disk before the cut, so the file ends in a trailer
   // whichever of the two survives a crash.
   gif.sync();

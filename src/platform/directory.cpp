@@ -11,7 +11,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/file_names.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 
@@ -138,21 +138,6 @@ int collectMatches(DIR* dir, const std::string& hostDir, std::string_view extens
 }
 
 }  // namespace
-
-std::optional<std::vector<FoundFile>> findFilesWithExtension(std::string_view dosDir,
-                                                             std::string_view extension) {
-  std::string hostDir = ".";
-  if (!dosDir.empty()) {
-    auto path = hostPathFor(dosDir);
-    if (!path) return std::nullopt;
-    hostDir = *path;
-  }
-  DIR* dir = opendir(hostDir.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::vector<FoundFile> found;
-  if (collectMatches(dir, hostDir, extension, found) != 0) return std::nullopt;
-  return found;
-}
 
 ListedDirectory::ListedDirectory(const std::string& hostDir, std::string_view extension)
     : hostDir_(hostDir.empty() ? std::string(".") : hostDir) {

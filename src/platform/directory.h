@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "name_form.h"
+#include "run/name_form.h"
 #include "platform/file.h"
 
 namespace gifscrib {
@@ -53,14 +53,10 @@ struct FoundFile {
   std::string hostName;  // the entry's name as the host stores it
 };
 
-// The regular files of a directory (named in DOS form, empty = current) whose names end
-// in the given extension ignoring case (".GIF"), dot-files included, sorted in byte
-// order of their names. nullopt when the directory cannot be read.
-std::optional<std::vector<FoundFile>> findFilesWithExtension(std::string_view dosDir,
-                                                             std::string_view extension);
-// The same for a host directory (empty = current) where the run cannot go on without the
-// list, held open while the listed files are opened one after another by their names
-// within it. A directory that cannot be read ends the run.
+// The regular files of a host directory (empty = current) whose names end in the given
+// extension ignoring case (".GIF"), dot-files included, sorted in byte order of their
+// names. The directory is held open while the listed files are opened one after another
+// by their names within it. A directory that cannot be read ends the run.
 class ListedDirectory {
  public:
   ListedDirectory(const std::string& hostDir, std::string_view extension);

@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/fault_injection.h"
 #include "platform/file_names.h"
-#include "run_end.h"
+#include "platform/write_all.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -181,17 +183,10 @@ std::uint8_t File::readByteAt(std::int64_t offset) {
 void File::writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (fd_ < 0) runtimeError(kFileNotOpen, "write " + hostPath_, "file not open");
   if (fileFaultDue()) runtimeError(kDiskWriteError, "write " + hostPath_, "injected fault");
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(dosErrorForWrite(errno), "write", hostPath_, errno);
-    }
-    if (n == 0) runtimeError(kDiskWriteError, "write " + hostPath_, "nothing written");
-    done += static_cast<std::size_t>(n);
-  }
+  const int err = writeAllAt(fd_, offset, bytes);
+  if (err == kNothingWritten)
+    runtimeError(kDiskWriteError, "write " + hostPath_, "nothing written");
+  if (err != 0) fail(dosErrorForWrite(err), "write", hostPath_, err);
 }
 
 void File::writeByteAt(std::int64_t offset, std::uint8_t byte) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "name_form.h"
+#include "run/name_form.h"
 
 namespace gifscrib {
 

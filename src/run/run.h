@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "comment_spot.h"
 #include "platform/file.h"
-#include "run_settings.h"
+#include "run/comment_spot.h"
+#include "run/run_settings.h"
+#include "run/viewer_records.h"
 #include "screen/console.h"
 #include "screen/video_bios.h"
-#include "viewer/viewer_records.h"
 
 namespace gifscrib {
 

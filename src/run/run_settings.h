@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "name_form.h"
+#include "run/name_form.h"
 
 namespace gifscrib {
 
