@@ -9,6 +9,7 @@
 #include "ops/backup.h"
 #include "ops/cleanup.h"
 #include "ops/embed.h"
+#include "ops/gif_lock.h"
 #include "platform/process.h"
 #include "run/run_end.h"
 
@@ -62,6 +63,8 @@ void runMainSequence(Run& run) {
   RunSettings& s = run.settings;
   readCommandLine(run);
   if (s.scanAll) runAllCommentsOperations(run);  // the scan ends the run
+  // Held from here to the end of the run, when the GIF file is closed.
+  lockGifFile(run);
 
   if (s.backup) makeBackup(run);
 

@@ -215,6 +215,29 @@ void File::sync() {
   }
 }
 
+bool File::tryLock(FileLock kind) {
+  if (fd_ < 0) runtimeError(kFileNotOpen, "lock " + hostPath_, "file not open");
+  // Open file description locks: unlike the older record locks they are not dropped when
+  // some other descriptor of the file is closed, and they conflict within one process.
+  struct flock lock {};
+  lock.l_type = kind == FileLock::shared ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // to the end, however long the file grows
+  for (;;) {
+    if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
+    switch (errno) {
+      case EINTR: continue;
+      case EAGAIN:
+      case EACCES: return false;
+      case EINVAL:  // a kernel or file system without these locks
+      case ENOLCK:
+      case EOPNOTSUPP: return true;
+      default: fail(kAccessDenied, "lock", hostPath_, errno);
+    }
+  }
+}
+
 void File::close() {
   if (fd_ < 0) return;
   const int fd = fd_;

@@ -11,6 +11,9 @@
 
 namespace gifscrib {
 
+// A lock on a whole open file. Shared locks keep exclusive ones out and admit each other.
+enum class FileLock { shared, exclusive };
+
 class File {
  public:
   // Opens an existing regular file, named in DOS form (or as a host path), for reading and
@@ -54,6 +57,11 @@ class File {
   void truncate(std::int64_t length);
   void sync();   // flushes written data to the device
   void close();  // reports a failed close: written data may be lost
+  // Locks the whole file for this open file, without waiting: false when another open
+  // file holds a lock that conflicts. The lock goes with the open file, however the
+  // program ends; an open file of this process counts as another holder as well. A file
+  // system that keeps no locks gives true: runs are then not held apart.
+  bool tryLock(FileLock kind);
   int descriptor() const { return fd_; }
 
  private:
