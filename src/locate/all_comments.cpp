@@ -5,6 +5,7 @@
 #include "locate/chunk_reader.h"
 #include "locate/comment_finder.h"
 #include "locate/search_screen.h"
+#include "platform/file_names.h"
 
 namespace gifscrib {
 namespace {
@@ -59,7 +60,8 @@ void reportCommentCount(Run& run) {
   returnToHeaderLine(con);
   con.write(run.settings.gifName);
   if (scanMode) {
-    const std::size_t baseLength = gifBaseName(run.settings.gifName).size();
+    const std::size_t baseLength =
+        gifBaseName(run.settings.gifName, run.settings.gifNameForm).size();
     if (baseLength < 8) con.write(std::string(8 - baseLength, ' '));
   }
   con.write(" contains");
@@ -80,9 +82,8 @@ void reportCommentCount(Run& run) {
   }
 }
 
-std::string gifBaseName(std::string_view gifName) {
-  const std::size_t slash = gifName.rfind('\\');
-  std::string_view part = slash == std::string_view::npos ? gifName : gifName.substr(slash + 1);
+std::string gifBaseName(std::string_view gifName, NameForm form) {
+  std::string_view part = lastComponent(gifName, form);
   part = part.substr(0, part.size() >= 4 ? part.size() - 4 : 0);
   return std::string(part.substr(0, 8));
 }
