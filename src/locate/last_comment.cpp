@@ -8,6 +8,7 @@
 #include "locate/pair_scan.h"
 #include "locate/search_screen.h"
 #include "locate/validate.h"
+#include "platform/buffered_reader.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -35,15 +36,15 @@ bool acceptCandidate(Run& run, ChunkReader& reader, std::int64_t candidate, Vali
 template <typename Keep>
 std::optional<std::int64_t> firstByteNot(File& gif, std::int64_t from, std::int64_t fileSize,
                                          Keep keep) {
-  std::array<std::uint8_t, kTrailBlock> block;
-  for (std::int64_t at = from; at < fileSize; at += kTrailBlock) {
-    const std::size_t n = gif.readAt(at, block);
-    for (std::size_t k = 0; k < n; ++k) {
+  ForwardReader in(gif, from, kTrailBlock, fileSize);
+  for (;;) {
+    const std::int64_t at = in.offset();
+    const std::span<const std::uint8_t> block = in.takeSome(kTrailBlock);
+    if (block.empty()) return std::nullopt;
+    for (std::size_t k = 0; k < block.size(); ++k) {
       if (!keep(block[k])) return at + static_cast<std::int64_t>(k);
     }
-    if (n < block.size()) break;
   }
-  return std::nullopt;
 }
 
 }  // namespace
