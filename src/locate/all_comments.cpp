@@ -7,6 +7,7 @@
 #include "locate/pair_scan.h"
 #include "locate/search_screen.h"
 #include "locate/validate.h"
+#include "platform/file_names.h"
 
 namespace gifscrib {
 namespace {
@@ -102,7 +103,8 @@ void reportCommentCount(Run& run) {
   returnToHeaderLine(con);
   con.write(run.settings.gifName);
   if (scanMode) {
-    const std::size_t baseLength = gifBaseName(run.settings.gifName).size();
+    const std::size_t baseLength =
+        gifBaseName(run.settings.gifName, run.settings.gifNameForm).size();
     if (baseLength < 8) con.write(std::string(8 - baseLength, ' '));
   }
   con.write(" contains");
@@ -123,9 +125,8 @@ void reportCommentCount(Run& run) {
   }
 }
 
-std::string gifBaseName(std::string_view gifName) {
-  const std::size_t slash = gifName.rfind('\\');
-  std::string_view part = slash == std::string_view::npos ? gifName : gifName.substr(slash + 1);
+std::string gifBaseName(std::string_view gifName, NameForm form) {
+  std::string_view part = lastComponent(gifName, form);
   part = part.substr(0, part.size() >= 4 ? part.size() - 4 : 0);
   return std::string(part.substr(0, 8));
 }
