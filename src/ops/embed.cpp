@@ -66,7 +66,8 @@ class CommentWriter {
 // The text file read from its start in pieces, each 0x00 turned into a space.
 class TextReader {
  public:
-  explicit TextReader(File& text) : size_(text.size()), in_(text, 0, kPiece, size_) {}
+  explicit TextReader(File& text)
+      : size_(text.size()), in_(text, 0, kPiece, size_, "the file became shorter") {}
 
   std::int64_t size() const { return size_; }
   std::int64_t left() const { return size_ - in_.offset(); }
@@ -74,9 +75,6 @@ class TextReader {
   // The next bytes, at most count of them and no more than the piece in hand holds.
   std::span<const std::uint8_t> take(std::size_t count) {
     const std::span<const std::uint8_t> bytes = in_.takeSome(count);
-    if (bytes.empty()) {
-      runtimeError(kDiskReadError, "read " + in_.file().hostPath(), "the file became shorter");
-    }
     piece_.assign(bytes.begin(), bytes.end());
     // Text rarely holds 0x00, so finding them is cheaper than looking at every byte.
     std::uint8_t* const end = piece_.data() + piece_.size();

@@ -8,8 +8,8 @@
 namespace gifscrib {
 
 ForwardReader::ForwardReader(File& file, std::int64_t offset, std::size_t bufferSize,
-                             std::int64_t limit)
-    : file_(file), limit_(limit), start_(offset), buffer_(bufferSize) {}
+                             std::int64_t limit, std::string_view shortfall)
+    : file_(file), limit_(limit), shortfall_(shortfall), start_(offset), buffer_(bufferSize) {}
 
 void ForwardReader::fill(std::size_t count) {
   if (length_ - at_ >= count || ended_) return;
@@ -28,7 +28,10 @@ void ForwardReader::fill(std::size_t count) {
         std::min<std::int64_t>(static_cast<std::int64_t>(buffer_.size() - length_), limit_ - next));
     const std::size_t got = file_.readAt(next, std::span(buffer_).subspan(length_, room));
     length_ += got;
-    if (got < room) ended_ = true;  // File reads are short only at the end
+    if (got < room) {  // File reads are short only at the end
+      if (!shortfall_.empty()) runtimeError(kDiskReadError, "read " + file_.hostPath(), shortfall_);
+      ended_ = true;
+    }
   }
 }
 
@@ -50,6 +53,18 @@ std::span<const std::uint8_t> ForwardReader::take(std::size_t count) {
 std::span<const std::uint8_t> ForwardReader::takeSome(std::size_t count) {
   if (at_ == length_) fill(1);
   return take(std::min(count, length_ - at_));
+}
+
+void ForwardReader::skipTo(std::int64_t offset) {
+  const std::int64_t ahead = offset - this->offset();
+  if (ahead <= 0) return;
+  if (ahead <= static_cast<std::int64_t>(length_ - at_)) {
+    at_ += static_cast<std::size_t>(ahead);
+    return;
+  }
+  start_ = offset;
+  at_ = length_ = 0;
+  ended_ = false;
 }
 
 BackwardReader::BackwardReader(File& file, std::int64_t end, std::int64_t floor,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/file.h"
@@ -15,9 +16,10 @@ namespace gifscrib {
 class ForwardReader {
  public:
   // Reads from offset on, bufferSize bytes at a time, up to the end of the file or to
-  // limit (an offset), whichever comes first.
+  // limit (an offset), whichever comes first. With a shortfall text, the file must reach
+  // the limit: a read that finds it shorter ends the run with that text as the detail.
   ForwardReader(File& file, std::int64_t offset, std::size_t bufferSize,
-                std::int64_t limit = INT64_MAX);
+                std::int64_t limit = INT64_MAX, std::string_view shortfall = {});
 
   File& file() { return file_; }
   std::int64_t offset() const { return start_ + static_cast<std::int64_t>(at_); }  // next byte
@@ -30,6 +32,9 @@ class ForwardReader {
   // Takes what the buffer holds of the next count bytes (for long stretches): at least
   // one byte unless the end has come.
   std::span<const std::uint8_t> takeSome(std::size_t count);
+  // Passes over the bytes up to offset (at or after offset()); what lies beyond the
+  // buffer is not read.
+  void skipTo(std::int64_t offset);
 
  private:
   // Makes the buffer hold count bytes from the next one, or all that are left.
@@ -37,6 +42,7 @@ class ForwardReader {
 
   File& file_;
   std::int64_t limit_;
+  std::string_view shortfall_;
   std::int64_t start_;  // offset of buffer_[0]
   std::vector<std::uint8_t> buffer_;
   std::size_t at_ = 0;      // index of the next byte

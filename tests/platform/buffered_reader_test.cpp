@@ -66,6 +66,39 @@ TEST(ForwardReader, StopsAtItsLimit) {
   EXPECT_EQ(100, in.offset());
 }
 
+TEST(ForwardReader, SkipsWithinAndBeyondTheBuffer) {
+  TempDir dir;
+  const std::vector<std::uint8_t> bytes = patterned(1000);
+  File file = openFile(dir, bytes);
+  ForwardReader in(file, 0, 64);
+  EXPECT_EQ(bytes[0], in.take(1)[0]);
+  in.skipTo(40);  // inside the buffer
+  EXPECT_EQ(bytes[40], in.take(1)[0]);
+  in.skipTo(700);  // beyond it
+  EXPECT_EQ(700, in.offset());
+  EXPECT_EQ(bytes[700], in.take(1)[0]);
+  in.skipTo(500);  // behind: nothing happens
+  EXPECT_EQ(701, in.offset());
+}
+
+TEST(ForwardReader, AFileShorterThanTheLimitEndsTheRunWhenItMustReachIt) {
+  TempDir dir;
+  File file = openFile(dir, patterned(100));
+  ForwardReader lenient(file, 0, 64, 200);
+  EXPECT_EQ(64u, lenient.takeSome(64).size());
+  EXPECT_EQ(36u, lenient.takeSome(64).size());
+  EXPECT_TRUE(lenient.takeSome(64).empty());
+  ForwardReader strict(file, 0, 64, 200, "the file became shorter");
+  EXPECT_EQ(64u, strict.takeSome(64).size());
+  try {
+    strict.takeSome(64);
+    ADD_FAILURE() << "no run end";
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(100, end.exitCode);
+    EXPECT_NE(std::string::npos, end.report.find("(the file became shorter)"));
+  }
+}
+
 TEST(BackwardReader, GivesPiecesFromTheEndDownToTheFloor) {
   TempDir dir;
   const std::vector<std::uint8_t> bytes = patterned(2500);
