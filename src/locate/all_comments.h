@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "comment_spot.h"
 #include "locate/chunk_reader.h"
 #include "locate/search_steps.h"
-#include "run.h"
+#include "run/comment_spot.h"
+#include "run/run.h"
 
 namespace gifscrib {
 
@@ -21,10 +21,9 @@ void findAllCommentsWith(Run& run, ChunkReader& reader);
 // run when a key is waiting after the search.
 void scanForward(Run& run);
 void scanForwardWith(Run& run, ChunkReader& reader);
-// The forward search without the screen: fills table (cleared by the caller) with the
-// valid comments from offset 6 up, at most ten. steps.begin comes before each chunk is
-// searched, steps.goOn after each chunk that did not end the search. False when the file
-// holds nothing to search (6 bytes or fewer), so that no chunk was begun.
+// The forward search apart from the screen (the directory scan's workers): fills table,
+// cleared by the caller, with the first ten comments; see walkComments for the steps.
+// False when the file holds nothing to search.
 bool searchForward(ChunkReader& reader, CommentTable& table, ChunkSteps& steps);
 // "<name> does not contain any comments." over the search's header line.
 void reportNoComments(Run& run);
@@ -32,6 +31,6 @@ void reportNoComments(Run& run);
 // and the line left open.
 void reportCommentCount(Run& run);
 // The file part of the GIF name without its last four characters, at most 8 characters.
-std::string gifBaseName(std::string_view gifName);
+std::string gifBaseName(std::string_view gifName, NameForm form = NameForm::dos);
 
 }  // namespace gifscrib

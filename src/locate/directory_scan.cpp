@@ -5,20 +5,30 @@
 #include <exception>
 #include <string>
 
-#include "driver/ends.h"
+#include "gif/format.h"
 #include "locate/all_comments.h"
 #include "locate/chunk_reader.h"
 #include "locate/scan_workers.h"
 #include "locate/search_screen.h"
+#include "ops/gif_lock.h"
 #include "platform/cores.h"
 #include "platform/directory.h"
 #include "platform/dos_path.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
 
 constexpr int kMostWorkers = 16;
-constexpr std::int64_t kFirstSearchOffset = 6;  // the forward search's first chunk starts here
+constexpr std::int64_t kFirstSearchOffset = kSignatureSize;  // the forward search's first chunk
+
+// gifName for a listed file. Beside a host path the file's name is shown as the host
+// stores it.
+void nameFile(RunSettings& s, const FoundFile& found) {
+  s.gifNameForm = s.scanDirForm;
+  s.gifName =
+      s.scanDir + (s.scanDirForm == NameForm::host ? found.hostName : upperDos(found.hostName));
+}
 
 // After a count row the cursor comes down onto that file's old progress line; the note
 // replaces it whole, so no tail of it is left beside a short note.
@@ -35,21 +45,29 @@ void writeNotAGifNote(Run& run) {
   endRun(run);
 }
 
+// The file open as run.gifFile, on this thread: its note, or its search and count row.
+void scanOpenFile(Run& run) {
+  // Each file is shared with other readers while it is counted, and waited for while a
+  // run changes it; the lock goes when the file is closed.
+  const bool waited = waitForGifLock(run, *run.gifFile, FileLock::shared);
+  const std::int64_t size = waited ? run.gifFile->size() : run.gifFile->sizeAtOpen();
+  ChunkReader reader(*run.gifFile, size, ReadDirection::forward);
+  if (!hasGifSignature(reader)) {
+    writeNotAGifNote(run);
+    run.gifFile->close();
+    return;
+  }
+  findAllCommentsWith(run, reader);
+  run.gifFile->close();
+  reportCommentCount(run);
+}
+
 // One file after another on this thread.
 [[noreturn]] void scanOneByOne(Run& run, const ListedDirectory& listed) {
-  RunSettings& s = run.settings;
   for (const FoundFile& found : listed.files()) {
-    s.gifName = s.scanDir + upperDos(found.hostName);
+    nameFile(run.settings, found);
     run.gifFile = listed.openReadWriteOrEnd(found);
-    ChunkReader reader(*run.gifFile, run.gifFile->sizeAtOpen(), ReadDirection::forward);
-    if (!hasGifSignature(reader)) {
-      writeNotAGifNote(run);
-      run.gifFile->close();
-      continue;
-    }
-    findAllCommentsWith(run, reader);
-    run.gifFile->close();
-    reportCommentCount(run);
+    scanOpenFile(run);
   }
   endScan(run);
 }
@@ -80,16 +98,22 @@ void showSearch(Run& run, ScanWorkers& workers, std::size_t index) {
 // The files searched by a pool of workers ahead of the screen, which shows every file
 // in the order of the listing exactly as a scan on this thread does.
 [[noreturn]] void scanWithWorkers(Run& run, const ListedDirectory& listed, int workerCount) {
-  RunSettings& s = run.settings;
   ScanWorkers workers(listed, workerCount);
   if (workers.running() == 0) scanOneByOne(run, listed);
   const std::vector<FoundFile>& files = listed.files();
   for (std::size_t i = 0; i < files.size(); ++i) {
-    s.gifName = s.scanDir + upperDos(files[i].hostName);
+    nameFile(run.settings, files[i]);
     // Either the search is under way (so the file is a GIF file), or it has ended.
     const bool underWay = workers.wentOnAfter(i, 1);
-    const ScanResult& r = workers.result(i);
+    ScanResult& r = workers.result(i);
     if (!underWay && r.failedAt == FailedAt::opening) rethrowFailure(r);
+    if (!underWay && r.lockedOut) {
+      // Another run holds the file: waited for here, and searched on this thread.
+      run.gifFile = std::move(r.lockedOut);
+      scanOpenFile(run);
+      workers.release(i);
+      continue;
+    }
     if (!underWay && !r.gif) {
       writeNotAGifNote(run);
       if (r.failedAt == FailedAt::closing) rethrowFailure(r);

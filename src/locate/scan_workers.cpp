@@ -22,10 +22,7 @@ constexpr std::size_t kWindowPerWorker = 64;
 }  // namespace
 
 bool hasGifSignature(ChunkReader& reader) {
-  if (reader.fileSize() < kSignatureSize) return false;
-  const std::span<const std::uint8_t> head = reader.bytes(0, kSignatureSize - 1);
-  const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
-  return text == "GIF87a" || text == "GIF89a";
+  return reader.fileSize() >= kSignatureSize && isGifSignature(reader.bytes(0, kSignatureSize - 1));
 }
 
 // A worker's steps: after every chunk the count goes up for the screen to see, and the
@@ -92,7 +89,7 @@ bool ScanWorkers::wentOnAfter(std::size_t index, std::int64_t chunks) {
   return s.wentOn.load() >= chunks;
 }
 
-const ScanResult& ScanWorkers::result(std::size_t index) const { return slot(index).result; }
+ScanResult& ScanWorkers::result(std::size_t index) { return slot(index).result; }
 
 void ScanWorkers::release(std::size_t index) {
   Slot& s = slot(index);
@@ -152,6 +149,13 @@ void ScanWorkers::search(std::size_t index, ChunkBuffer& buffer) {
   // thread.
   try {
     File gif = listed_.openReadWriteOrEnd(listed_.files()[index]);
+    // Shared with other readers while it is searched, as on the screen's thread.
+    if (!gif.tryLock(FileLock::shared)) {
+      r.lockedOut = std::move(gif);
+      s.ended.store(true);
+      wakeScreenFor(s, std::numeric_limits<std::int64_t>::max());
+      return;
+    }
     r.fileSize = gif.sizeAtOpen();
     ChunkReader reader(gif, r.fileSize, ReadDirection::forward, &buffer);
     r.gif = hasGifSignature(reader);

@@ -10,11 +10,13 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
-#include "comment_spot.h"
 #include "platform/directory.h"
+#include "platform/file.h"
+#include "run/comment_spot.h"
 
 namespace gifscrib {
 
@@ -41,6 +43,9 @@ struct ScanResult {
   CommentTable table;
   FailedAt failedAt = FailedAt::nowhere;
   std::exception_ptr failure;  // what ended the search there (a run end), rethrown by the screen
+  // The file as opened, when another run holds a lock that keeps readers out: the screen
+  // waits for it, saying so, and searches it itself.
+  std::optional<File> lockedOut;
 };
 
 // Every file of the listing is searched once, in order of the listing as far as the
@@ -62,7 +67,7 @@ class ScanWorkers {
   // (true), or has ended before that (false; its result is then ready).
   bool wentOnAfter(std::size_t index, std::int64_t chunks);
   // The result of a file whose search has ended.
-  const ScanResult& result(std::size_t index) const;
+  ScanResult& result(std::size_t index);
   // The screen is done with the file: its place may take a file further on. Files are
   // released in order.
   void release(std::size_t index);
@@ -84,7 +89,6 @@ class ScanWorkers {
   void search(std::size_t index, ChunkBuffer& buffer);
   void wakeScreenFor(Slot& slot, std::int64_t reached);
   Slot& slot(std::size_t index) { return slots_[index % slots_.size()]; }
-  const Slot& slot(std::size_t index) const { return slots_[index % slots_.size()]; }
 
   const ListedDirectory& listed_;
   std::vector<Slot> slots_;  // the window: file i in slot i % size

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "locate/search_steps.h"
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string_view>
 
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 

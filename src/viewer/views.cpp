@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/ends.h"
-#include "driver/switches.h"
+#include "run/run_end.h"
 #include "viewer/line_store.h"
 #include "viewer/viewer_screen.h"
 

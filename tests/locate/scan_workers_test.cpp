@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "locate/directory_scan.h"
@@ -66,12 +68,18 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-// The threads of this process. A thread is started and ended first: some runtimes
-// (ThreadSanitizer's) start a helper thread of their own with the first thread.
-int threadsOfThisProcess() {
-  std::thread([] {}).join();
-  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                        std::filesystem::directory_iterator()));
+// The threads of this process. A thread that has been joined may still be listed for a
+// moment while the host reaps it, so the count is taken again until it has come down to
+// at most `atMost` (for a few seconds at most).
+int threadsOfThisProcess(int atMost = 1 << 20) {
+  int count = 0;
+  for (int tries = 0; tries < 500; ++tries) {
+    count = static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                           std::filesystem::directory_iterator()));
+    if (count <= atMost) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return count;
 }
 
 // Scans the working directory with this many workers, as "/a" alone does.
@@ -201,21 +209,23 @@ bool sameAsOneThread(const PoolCase& c, const TempDir& dir) {
     return scan(workers, dosName(c.keyAt), dosName(c.shrinkAt), dir.file(fileName(c.shrinkAt)));
   };
   bool same = true;
-  const auto check = [&same](bool holds) {
-    EXPECT_TRUE(holds);
+  const auto check = [&same](bool holds, const char* what) {
+    EXPECT_TRUE(holds) << what;
     same = same && holds;
   };
   const Seen one = scanWith(1);
   for (int workers : {2, 3, 16}) {
     SCOPED_TRACE(std::to_string(workers) + " workers");
+    // Some runtimes (ThreadSanitizer's) start a helper thread with the first thread.
+    std::thread([] {}).join();
     const int threads = threadsOfThisProcess();
     const Seen pooled = scanWith(workers);
     EXPECT_EQ(one.lines, pooled.lines);
-    check(one == pooled);
-    check(threads == threadsOfThisProcess());  // no worker left running
+    check(one == pooled, "the same screen, exit and report");
+    check(threadsOfThisProcess(threads) <= threads, "no worker left running");
   }
   for (int k = 1; k <= c.files; ++k) {
-    if (k != c.shrinkAt) check(dir.read(fileName(k)) == before[k - 1]);  // only read
+    if (k != c.shrinkAt) check(dir.read(fileName(k)) == before[k - 1], "the file only read");
   }
 
   // Every file up to the key or the failure, in order.
@@ -225,16 +235,16 @@ bool sameAsOneThread(const PoolCase& c, const TempDir& dir) {
                              c.shrinkAt > 0 ? c.shrinkAt - 1 : c.files});
   for (int k = 1; k <= last; ++k) expected.push_back(dosName(k));
   EXPECT_EQ(expected, namesShown(one.lines));
-  check(expected == namesShown(one.lines));
+  check(expected == namesShown(one.lines), "every file up to the end, in order");
   const int exitCode = c.report.empty() ? 0 : std::stoi(c.report.substr(14));
   EXPECT_EQ(exitCode, one.exitCode);
-  check(exitCode == one.exitCode);
+  check(exitCode == one.exitCode, "the exit code");
   EXPECT_TRUE(one.report.starts_with(c.report)) << one.report;
-  check(one.report.starts_with(c.report));
+  check(one.report.starts_with(c.report), "the report");
   if (!c.lastLine.empty()) {
     const std::string lastLine = one.lines.empty() ? "" : one.lines.back();
     EXPECT_EQ(c.lastLine, lastLine);
-    check(lastLine == c.lastLine);
+    check(lastLine == c.lastLine, "the last line");
   }
   return same;
 }

@@ -1,6 +1,6 @@
 // The two credit writers: the title credit inside the usage box and the hidden credit.
 #pragma once
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 

@@ -1,12 +1,12 @@
-#include "locate/dispatch.h"
+#include "driver/dispatch.h"
 
-#include "driver/ends.h"
 #include "driver/switches.h"
 #include "locate/all_comments.h"
 #include "locate/directory_scan.h"
 #include "locate/last_comment.h"
 #include "ops/extract.h"
 #include "ops/removal.h"
+#include "run/run_end.h"
 #include "viewer/views.h"
 
 namespace gifscrib {

@@ -1,5 +1,5 @@
 // The two passes and the count sentences, on runs set up by hand.
-#include "locate/dispatch.h"
+#include "driver/dispatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "screen/credits.h"
+#include "driver/credits.h"
 
 #include <gtest/gtest.h>
 
-#include "run_end.h"
+#include "run/run_end.h"
 #include "screen/console_memory.h"
 #include "support/program_run.h"
 

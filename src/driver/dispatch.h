@@ -1,6 +1,6 @@
 // The two passes that connect the command line to the comment operations.
 #pragma once
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 

@@ -1,14 +1,10 @@
-#include <cerrno>
-#include <string>
+#include "platform/dos_errors.h"
 
-#include "run_end.h"
+#include <cerrno>
+
+#include "run/run_end.h"
 
 namespace gifscrib {
-
-void runtimeError(int code, std::string_view what, std::string_view detail) {
-  throw RunEnd{code, "Runtime error " + std::to_string(code) + ": " + std::string(what) + " (" +
-                         std::string(detail) + ")"};
-}
 
 int dosErrorForOpen(int hostErrno) {
   switch (hostErrno) {

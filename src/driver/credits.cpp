@@ -1,6 +1,6 @@
-#include "screen/credits.h"
+#include "driver/credits.h"
 
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -26,7 +26,7 @@ void showHiddenCredit(Run& run) {
   con.lineEnd();
   con.setAttribute(kNormalAttribute);
   con.clearToEndOfRow();
-  throw RunEnd{0, {}};
+  endRun(run);
 }
 
 }  // namespace gifscrib
