@@ -5,7 +5,6 @@
 
 #include "gif/format.h"
 #include "ops/change_guard.h"
-#include "platform/signals.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -46,15 +45,20 @@ void removeLastComment(Run& run) {
   const bool ask = !s.removeNoPrompt;
   if (spot.beforeTrailer) {
     if (ask && !confirmRemoval(run, spot, RemovalWay::truncate)) return;
+    // The cut cannot be undone (what it removes is not kept), so the change is complete
+    // with it and the line, made beforehand, follows.
+    const std::string doneLine = s.gifName + " truncated from start of Last Comment.";
     truncateAtComment(run);
-    run.console.writeLine(s.gifName + " truncated from start of Last Comment.");
+    run.console.writeLine(doneLine);
   } else if (spot.blank) {
     run.console.writeLine(
         "NOTE: The Last Comment is already blank and unsafe to remove by truncation.");
   } else {
     if (ask && !confirmRemoval(run, spot, RemovalWay::erase)) return;
-    eraseComment(run, spot);
+    ChangeGuard change(*run.gifFile);
+    eraseComment(run, spot, change);
     run.console.writeLine("Last comment erased (unsafe to remove by truncation).");
+    change.commit();
   }
 }
 
@@ -75,8 +79,10 @@ void removeNumberedComment(Run& run) {
     return;
   }
   if (!confirmRemoval(run, spot, RemovalWay::erase)) return;
-  eraseComment(run, spot);
+  ChangeGuard change(*run.gifFile);
+  eraseComment(run, spot, change);
   run.console.writeLine("Comment #" + number + " erased (unsafe to remove by truncation).");
+  change.commit();
 }
 
 bool confirmRemoval(Run& run, const CommentSpot& target, RemovalWay way) {
@@ -169,7 +175,6 @@ void showCommentPreview(Console& con, std::span<const std::uint8_t> data) {
 void truncateAtComment(Run& run) {
   File& gif = *run.gifFile;
   const std::int64_t start = run.lastComment.startOffset;
-  SignalDeferral deferral;
   ChangeGuard guard(gif);
   guard.keep(start, 1);
   gif.writeByteAt(start, kTrailer);
@@ -180,10 +185,8 @@ void truncateAtComment(Run& run) {
   guard.commit();
 }
 
-void eraseComment(Run& run, const CommentSpot& target) {
+void eraseComment(Run& run, const CommentSpot& target, ChangeGuard& guard) {
   File& gif = *run.gifFile;
-  SignalDeferral deferral;
-  ChangeGuard guard(gif);
   std::int64_t at = target.startOffset + 2;
   std::size_t dataLeft = 0;  // data bytes of the current sub-block not yet passed
   std::vector<std::uint8_t> piece(kErasePiece);
@@ -214,7 +217,6 @@ void eraseComment(Run& run, const CommentSpot& target) {
     at += static_cast<std::int64_t>(i);
     stopIfSignalled(run);
   }
-  guard.commit();
 }
 
 }  // namespace gifscrib
