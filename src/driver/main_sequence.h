@@ -13,7 +13,9 @@ namespace gifscrib {
 std::vector<std::string> dosArguments(const std::vector<std::string>& hostArgs);
 
 // Runs the whole program on the console; returns the exit code. A run-time error report
-// is written to the console before returning its number.
+// is written to the console before returning its number. Every exception ends the run
+// this way after unwinding through the run's owners (so every unfinished change is
+// undone): out of memory as run-time error 203, any other as 217.
 int runGifscrib(Console& console, const std::vector<std::string>& hostArgs);
 
 // The command-line steps: the usage and credit shortcuts (which end the run), the scan
