@@ -379,7 +379,13 @@ def sequence(seed, stop_at=None, keep=None, log=None):
         baseline = decode_signature(os.path.join(work, GIF))
         for step in range(1, steps + 1):
             if rng.random() < 0.06:
-                files, what = external_change(rng, files)
+                changed, what = external_change(rng, files)
+                if not WIDE and not model.rules_agree(changed[GIF]):
+                    # Zeros behind a cut-short image can close its chain of sub-blocks,
+                    # and the structure then holds what the pair rule took for comments.
+                    STATS["external change left out: the search rules differ"] += 1
+                    continue
+                files = changed
                 write_dir(work, files)
                 baseline = decode_signature(os.path.join(work, GIF))
                 if log:
