@@ -152,7 +152,7 @@ void announce(Run& run) {
 
 File& openTextFile(Run& run) {
   if (!run.textFile || !run.textFile->isOpen()) {
-    run.textFile = File::openReadOnly(run.settings.textFileName);
+    run.textFile = File::openReadOnly(run.settings.textFileName, run.settings.textFileNameForm);
     if (!run.textFile)
       runtimeError(kFileNotFound, "open " + run.settings.textFileName, "cannot open");
   }

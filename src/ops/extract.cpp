@@ -7,6 +7,7 @@
 #include "ops/partial_file.h"
 #include "platform/directory.h"
 #include "platform/file.h"
+#include "platform/file_names.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -73,22 +74,21 @@ void copyCommentData(File& gif, std::int64_t start, File& out) {
 
 // The first free candidate, created empty; nullopt when all nine exist. A name that
 // appears between the check and the create counts as taken.
-std::optional<File> createExtractionFile(std::string_view gifName, int number, std::string& name) {
+std::optional<File> createExtractionFile(std::string_view gifName, NameForm form, int number,
+                                         std::string& name) {
   for (int i = 1; i <= kNameCandidates; ++i) {
-    name = extractionName(gifName, i, number);
-    const std::optional<bool> exists = dosNameExists(name);
+    name = extractionName(gifName, i, number, form);
+    const std::optional<bool> exists = nameExists(name, form);
     if (exists.value_or(i < kNameCandidates)) continue;
-    if (std::optional<File> file = File::createExclusive(name)) return file;
+    if (std::optional<File> file = File::createExclusive(name, form)) return file;
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::string extractionName(std::string_view gifName, int i, int number) {
-  const std::size_t slash = gifName.rfind('\\');
-  std::string name(slash == std::string_view::npos ? std::string_view()
-                                                   : gifName.substr(0, slash + 1));
+std::string extractionName(std::string_view gifName, int i, int number, NameForm form) {
+  std::string name(directoryPart(gifName, form));
   name += 'X';
   name += static_cast<char>('0' + i);
   if (number > 0) {
@@ -106,7 +106,8 @@ void extractComment(Run& run) {
   // Comment n is the last comment when it is the last one found.
   const bool isLast = lastRequested || number == run.commentTable.commentsFound;
   std::string name;
-  std::optional<File> out = createExtractionFile(s.gifName, isLast ? 0 : number, name);
+  std::optional<File> out =
+      createExtractionFile(s.gifName, s.gifNameForm, isLast ? 0 : number, name);
 
   const bool viewedBefore = lastRequested ? s.viewLast != 0 : (s.viewNumber > 0 || s.viewAll);
   Console& con = run.console;
