@@ -452,7 +452,12 @@ def parallel(seed):
     rng = random.Random(seed)
     work = tempfile.mkdtemp(prefix="soak-par-")
     try:
-        base = gen.random_gif(rng, WIDE)
+        while True:
+            # A file that an embedding only adds to: one that ends in its trailer.
+            base = gen.random_gif(rng, WIDE)
+            probe, _ = model.run_once({GIF: base}, GIF, model.Op(text_kind="quote", quoted="p"), None)
+            if len(model.find_comments(probe[GIF])) == len(model.find_comments(base)) + 1:
+                break
         with open(os.path.join(work, GIF), "wb") as f:
             f.write(base)
         before = [model.data_of(base, c) for c in model.find_comments(base)]
