@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "gif/format.h"
-#include "run/run_end.h"
+#include "platform/buffered_reader.h"
 
 namespace gifscrib {
 namespace {
@@ -117,26 +116,16 @@ WalkEvent BlockWalk::next(std::span<const std::uint8_t> bytes, std::int64_t firs
 
 WalkEvent walkBlocks(File& gif, std::int64_t length) {
   BlockWalk walk(length);
-  const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[kWalkPiece]);
-  std::int64_t first = 0;
+  ForwardReader in(gif, 0, kWalkPiece, length, "the file ended before its size");
   for (;;) {
     // The piece starts where the walk goes on, so a hop past it skips reading.
-    first = std::max(first, walk.position());
-    const std::int64_t wanted =
-        std::min<std::int64_t>(static_cast<std::int64_t>(kWalkPiece), length - first);
-    std::size_t got = 0;
-    if (wanted > 0) {
-      got = gif.readAt(first, std::span(piece.get(), static_cast<std::size_t>(wanted)));
-      if (got != static_cast<std::size_t>(wanted)) {
-        runtimeError(kDiskReadError, "read " + gif.hostPath(), "the file ended before its size");
-      }
-    }
-    const std::span<const std::uint8_t> bytes(piece.get(), got);
+    in.skipTo(walk.position());
+    const std::int64_t first = in.offset();
+    const std::span<const std::uint8_t> bytes = in.takeSome(kWalkPiece);
     WalkEvent event;
     while ((event = walk.next(bytes, first)) == WalkEvent::comment) {
     }
     if (event != WalkEvent::needBytes) return event;
-    first += static_cast<std::int64_t>(got);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "locate/chunk_reader.h"
 #include "locate/comment_finder.h"
 #include "locate/search_screen.h"
+#include "platform/buffered_reader.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -19,15 +20,15 @@ constexpr std::size_t kTrailBlock = 1024;
 template <typename Keep>
 std::optional<std::int64_t> firstByteNot(File& gif, std::int64_t from, std::int64_t fileSize,
                                          Keep keep) {
-  std::array<std::uint8_t, kTrailBlock> block;
-  for (std::int64_t at = from; at < fileSize; at += kTrailBlock) {
-    const std::size_t n = gif.readAt(at, block);
-    for (std::size_t k = 0; k < n; ++k) {
+  ForwardReader in(gif, from, kTrailBlock, fileSize);
+  for (;;) {
+    const std::int64_t at = in.offset();
+    const std::span<const std::uint8_t> block = in.takeSome(kTrailBlock);
+    if (block.empty()) return std::nullopt;
+    for (std::size_t k = 0; k < block.size(); ++k) {
       if (!keep(block[k])) return at + static_cast<std::int64_t>(k);
     }
-    if (n < block.size()) break;
   }
-  return std::nullopt;
 }
 
 }  // namespace

@@ -146,7 +146,10 @@ std::optional<ValidComment> validateFrom(Source& source, std::int64_t fileSize,
       if (memo != nullptr) markChain(source, first, p, *memo);
       return std::nullopt;
     };
-    // Each sub-block is read together with the size byte that follows it.
+    // This walk does not use the sub-block cursor: it runs for every candidate of a search,
+    // mostly on bytes that are no comment at all, so it reads through the search's block,
+    // tests every bound against the file size before it reads, and gives up at the first
+    // sign of a false start. Each sub-block is read together with the size byte after it.
     std::array<std::uint8_t, 256> block;
     while (true) {
       if (memo != nullptr && memo->knownInvalid(p)) return invalid();
