@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "gif/format.h"
+#include "gif/sub_blocks.h"
 #include "ops/partial_file.h"
 #include "platform/directory.h"
 #include "platform/file.h"
@@ -16,53 +18,19 @@ namespace {
 constexpr int kNameCandidates = 9;
 constexpr std::size_t kCopyBuffer = 64 * 1024;
 
-// Reads a file forward from a position through one buffer.
-class ForwardReader {
- public:
-  ForwardReader(File& file, std::int64_t position) : file_(file), position_(position) {}
-
-  std::uint8_t byte() {
-    if (at_ == length_) refill();
-    return buffer_[at_++];
-  }
-  // Appends the next count bytes to out.
-  void append(std::size_t count, std::vector<std::uint8_t>& out) {
-    while (count > 0) {
-      if (at_ == length_) refill();
-      const std::size_t n = std::min(count, length_ - at_);
-      out.insert(out.end(), buffer_.begin() + static_cast<long>(at_),
-                 buffer_.begin() + static_cast<long>(at_ + n));
-      at_ += n;
-      count -= n;
-    }
-  }
-
- private:
-  void refill() {
-    buffer_.resize(kCopyBuffer);
-    length_ = file_.readAt(position_, buffer_);
-    at_ = 0;
-    position_ += static_cast<std::int64_t>(length_);
-    if (length_ == 0) {
-      runtimeError(kDiskReadError, "read " + file_.hostPath(), "the comment runs past the end");
-    }
-  }
-
-  File& file_;
-  std::int64_t position_;
-  std::vector<std::uint8_t> buffer_;
-  std::size_t at_ = 0;
-  std::size_t length_ = 0;
-};
-
-// The data bytes of the comment whose 0x21 is at start, in file order, into out.
+// The data bytes of the comment whose introducer is at start, in file order, into out.
 void copyCommentData(File& gif, std::int64_t start, File& out) {
-  ForwardReader in(gif, start + 2);
+  SubBlockCursor blocks(gif, start + 2, kCopyBuffer);
   std::vector<std::uint8_t> pending;
-  pending.reserve(kCopyBuffer + 256);
+  pending.reserve(kCopyBuffer + kMaxSubBlockSize);
   std::int64_t written = 0;
-  for (std::uint8_t size = in.byte(); size != 0; size = in.byte()) {
-    in.append(size, pending);
+  for (;;) {
+    const std::optional<SubBlock> block = blocks.next();
+    if (!block || block->data.size() < block->size) {
+      subBlocksPastEnd(gif, "the comment runs past the end");
+    }
+    if (block->size == 0) break;
+    pending.insert(pending.end(), block->data.begin(), block->data.end());
     if (pending.size() >= kCopyBuffer) {
       out.writeAt(written, pending);
       written += static_cast<std::int64_t>(pending.size());
