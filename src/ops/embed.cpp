@@ -183,11 +183,11 @@ std::vector<std::uint8_t> finalSubBlocks(std::span<const std::uint8_t> data) {
 void embedComment(Run& run) {
   const RunSettings& s = run.settings;
   File& gif = *run.gifFile;
-  // /t- takes the byte before the trailer. In a GIF whose blocks run right up to the
-  // trailer that byte ends the last block, and overwriting it would damage the image; only
-  // a spare byte there (a stray 0x00) may be taken.
+  // /t- takes the byte before the trailer. Where that byte ends the last block, or where
+  // the blocks cannot be followed up to it, overwriting it could damage an image; only a
+  // spare 0x00 between the last block and the trailer may be taken.
   if (placementFor(s) == Placement::beforeTrailer &&
-      !byteBeforeTrailerIsFree(gif, trailingFillerStart(gif))) {
+      !byteBeforeTrailerIsSpare(gif, trailingFillerStart(gif))) {
     reportProblem(run,
                   "PROBLEM: With  /t-  the comment would overwrite the end of the last GIF block.");
   }

@@ -146,6 +146,102 @@ TEST(Searches, FindTheSameCommentsWhereverTheChunksFall) {
   }
 }
 
+// Image data that holds a 0x21 0xFE pair whose supposed sub-blocks end as a comment's do.
+Bytes imageWithPhantom() {
+  Bytes data(40, 0x07);
+  const Bytes phantom = {0x21, 0xFE, 0x01, 0x41, 0x00};
+  std::copy(phantom.begin(), phantom.end(), data.begin() + 10);
+  return GifBuilder().imageWithData(data).bytes();
+}
+
+struct Layout {
+  const char* name;
+  Bytes file;
+  std::vector<std::int64_t> comments;  // start offsets, in file order
+};
+
+std::vector<Layout> layouts() {
+  const Bytes phantom = imageWithPhantom();
+  const auto at = [](const GifBuilder& b) { return static_cast<std::int64_t>(b.size()); };
+  GifBuilder lost;  // a byte that starts no block, then a comment, then blocks again
+  lost.header().comment("one").raw(Bytes{0x41});
+  const std::int64_t two = at(lost);
+  lost.comment("two").raw(phantom);
+  const std::int64_t three = at(lost);
+  lost.comment("three").trailer();
+  GifBuilder junk;
+  junk.header().image().trailer().raw(std::string("junk"));
+  const std::int64_t behind = at(junk);
+  junk.comment("behind").trailer();
+  GifBuilder twice;  // two embeddings with /t+
+  twice.header().image().raw(Bytes{0x00});
+  const std::int64_t first = at(twice);
+  twice.comment("x").raw(Bytes{0x00});
+  const std::int64_t second = at(twice);
+  twice.comment("y").trailer();
+  Bytes bigScreen = GifBuilder().header().bytes();
+  bigScreen[10] = 0x87;  // a global colour table of 768 bytes, which the file lacks
+  const std::string sig = "GIF89a";
+  const auto tiny = [&sig](const Bytes& rest) { return GifBuilder().raw(sig).raw(rest).bytes(); };
+  return {
+      {"a validating pair inside image data",
+       GifBuilder().header().raw(phantom).comment("real").trailer().bytes(),
+       {13 + static_cast<std::int64_t>(phantom.size())}},
+      {"the same after the last comment",
+       GifBuilder().header().comment("real").raw(phantom).trailer().bytes(),
+       {13}},
+      {"comments embedded behind the trailer's 0x00", twice.bytes(), {first, second}},
+      {"junk behind the trailer: pairs there as before", junk.bytes(), {behind}},
+      {"a byte that starts no block, then blocks again", lost.bytes(), {13, two, three}},
+      {"a comment whose data holds 0x00 bytes",
+       GifBuilder().header().commentBlocks({std::string("a\0b", 3)}).image().trailer().bytes(),
+       {13}},
+      {"an extension without data sub-blocks",
+       GifBuilder().header().comment("").image().trailer().bytes(),
+       {}},
+      {"the empty form", GifBuilder().header().emptyComment().trailer().bytes(), {13}},
+      {"a global colour table past the end: pairs from the screen on",
+       GifBuilder().raw(bigScreen).raw(kAbc).trailer().bytes(),
+       {13}},
+      {"8 bytes", tiny({0x21, 0xFE}), {}},
+      {"10 bytes", tiny({0x21, 0xFE, 0x00, 0x00}), {}},
+      {"11 bytes: the empty form on a bare signature", tiny({0x21, 0xFE, 0x00, 0x00, 0x3B}), {6}},
+      {"12 bytes", tiny({0x21, 0xFE, 0x01, 'x', 0x00, 0x3B}), {6}},
+      {"13 bytes: the screen is there", tiny({0x21, 0xFE, 0x02, 'x', 'y', 0x00, 0x3B}), {}},
+  };
+}
+
+// Both searches take their comments from one list: the comments where the blocks are,
+// and the valid pairs where the blocks cannot be followed.
+TEST(Searches, FindCommentsWhereTheBlocksAre) {
+  for (const Layout& c : layouts()) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("PIC.GIF", c.file);
+    RunOnFile all("PIC.GIF");
+    ASSERT_TRUE(all.call(findAllComments));
+    EXPECT_EQ(c.comments, tableOffsets(all.run.commentTable));
+    RunOnFile last("PIC.GIF");
+    last.call(findLastComment);
+    EXPECT_EQ(c.comments.empty() ? 0 : c.comments.back(), last.run.lastComment.startOffset);
+  }
+}
+
+TEST(Searches, ACommentWhoseDataHoldsZeroBytes) {
+  TempDir dir;
+  dir.write("PIC.GIF", GifBuilder()
+                           .header()
+                           .commentBlocks({std::string("\0\0", 2), std::string("a\0", 2)})
+                           .trailer()
+                           .bytes());
+  RunOnFile last("PIC.GIF");
+  ASSERT_TRUE(last.call(findLastComment));
+  EXPECT_EQ(13, last.run.lastComment.startOffset);
+  EXPECT_EQ(13 + 8, last.run.lastComment.endOffset);
+  EXPECT_EQ(0, last.run.lastComment.blank);  // 0x00 is no blank byte
+  EXPECT_EQ(1, last.run.lastComment.beforeTrailer);
+}
+
 TEST(Searches, RecordEndOffsetBlankFlagAndTrail) {
   TempDir dir;
   dir.write("PIC.GIF",
