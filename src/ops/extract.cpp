@@ -10,6 +10,7 @@
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "platform/file_names.h"
+#include "run/first_line.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -77,13 +78,8 @@ void extractComment(Run& run) {
   std::optional<File> out =
       createExtractionFile(s.gifName, s.gifNameForm, isLast ? 0 : number, name);
 
-  const bool viewedBefore = lastRequested ? s.viewLast != 0 : (s.viewNumber > 0 || s.viewAll);
+  placeFirstLine(run, lastRequested ? Pass::lastComment : Pass::allComments, Operation::extract);
   Console& con = run.console;
-  if (viewedBefore) {
-    con.lineEnd();
-  } else {
-    clearPreviousRow(run);
-  }
   if (!out) {
     con.writeLine("PROBLEM: To continue, you must delete at least one existing extraction file.");
     finish(run);

@@ -8,6 +8,7 @@
 #include "gif/sub_blocks.h"
 #include "ops/change_guard.h"
 #include "platform/signals.h"
+#include "run/first_line.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -24,16 +25,6 @@ constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
 
-// The first line of a removal replaces the search's progress line, unless an earlier
-// operation of the same pass has written below it.
-void placeFirstLine(Run& run, bool earlierOutput) {
-  if (earlierOutput) {
-    run.console.lineEnd();
-  } else {
-    clearPreviousRow(run);
-  }
-}
-
 }  // namespace
 
 void removeComments(Run& run) {
@@ -45,7 +36,7 @@ void removeLastComment(Run& run) {
   const RunSettings& s = run.settings;
   const CommentSpot spot = run.lastComment;
   if (spot.startOffset == 0) return;
-  placeFirstLine(run, s.viewLast || s.extractLast);
+  placeFirstLine(run, Pass::lastComment, Operation::remove);
   const bool ask = !s.removeNoPrompt;
   if (spot.beforeTrailer) {
     if (ask && !confirmRemoval(run, spot, RemovalWay::truncate)) return;
@@ -64,7 +55,7 @@ void removeLastComment(Run& run) {
 void removeNumberedComment(Run& run) {
   RunSettings& s = run.settings;
   const int n = s.removeNumber;
-  placeFirstLine(run, s.viewAll || s.viewNumber > 0 || s.extractNumber > 0);
+  placeFirstLine(run, Pass::allComments, Operation::remove);
   if (n == run.commentTable.commentsFound) {
     run.console.writeLine("ATTENTION: The comment specified is the LAST COMMENT ...");
     s.removeLast = 1;
