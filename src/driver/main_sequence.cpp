@@ -20,24 +20,8 @@
 
 namespace gifscrib {
 
-std::vector<std::string> dosArguments(const std::vector<std::string>& hostArgs) {
-  std::string tail;
-  for (std::size_t i = 0; i < hostArgs.size(); ++i) {
-    if (i > 0) tail += ' ';
-    tail += hostArgs[i];
-  }
-  std::vector<std::string> args;
-  std::string word;
-  for (char c : tail) {
-    if (static_cast<unsigned char>(c) <= 0x20) {
-      if (!word.empty()) args.push_back(std::move(word));
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) args.push_back(std::move(word));
-  return args;
+int runGifscrib(Console& console, const std::vector<std::string>& hostArgs) {
+  return runGifscrib(console, readCommandWords(hostArgs));
 }
 
 namespace {
@@ -53,14 +37,14 @@ int unforeseenEnd(int code, const char* what, const char* detail, char (&report)
 
 }  // namespace
 
-int runGifscrib(Console& console, const std::vector<std::string>& hostArgs) {
+int runGifscrib(Console& console, const CommandLine& line) {
   int exitCode = 0;
   std::string report;
   char fixedReport[kReportSize] = {};
   // Every exception is caught here, so each one unwinds through the run context: files are
   // closed, unfinished changes undone and partial files removed on every way out.
   try {
-    Run run(console, dosArguments(hostArgs));
+    Run run(console, line.args, line.hostPaths);
     runMainSequence(run);
   } catch (RunEnd& end) {
     exitCode = end.exitCode;
@@ -90,8 +74,9 @@ void readCommandLine(Run& run) {
     showUsage(run);
   }
   if (run.argCount() == 1) {
-    if (run.arg(1) == "*mzk*") showHiddenCredit(run);
-    if (run.arg(1) == "?" || run.arg(1) == "/?") {
+    const std::string& only = run.arg(1);
+    if (only == "*mzk*") showHiddenCredit(run);
+    if (only == "?" || only == "/?" || only == "--help" || only == "-h") {
       run.programName = deriveProgramName(programPath());
       showUsage(run);
     }

@@ -133,6 +133,7 @@ void parseSwitches(Run& run) {
   RunSettings& s = run.settings;
   clearSwitches(s);
   for (int i = 1; i <= run.argCount(); ++i) {
+    if (run.isHostPath(i)) continue;  // a file or directory name, never switches
     if (s.quotedText.empty() || i < s.quoteFirstArg || i > s.quoteLastArg) {
       parseSwitchArgument(run, upperDos(run.arg(i)));
     }
@@ -156,6 +157,21 @@ void parseSwitchArgument(Run& run, std::string_view argument) {
     }
     start = next;
   }
+}
+
+bool isSwitchGroup(std::string_view word) {
+  const std::string upper = upperDos(word);
+  if (upper == "/A" || upper == "/?") return true;
+  if (upper.size() < 2 || upper.front() != '/') return false;
+  RunSettings scratch;
+  for (std::size_t start = 0; start < upper.size();) {
+    std::size_t next = upper.find('/', start + 1);
+    if (next == std::string::npos) next = upper.size();
+    const std::string_view token = std::string_view(upper).substr(start, next - start);
+    if (token.size() < 2 || token.size() > 3 || !applyToken(scratch, token)) return false;
+    start = next;
+  }
+  return true;
 }
 
 void checkConflicts(Run& run) {

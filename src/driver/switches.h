@@ -16,6 +16,11 @@ void parseSwitches(Run& run);
 // run with the invalid-switch problem.
 void parseSwitchArgument(Run& run, std::string_view argument);
 
+// Whether a command-line word, in any case, is one the program takes as switches: "/A"
+// (the scan), "/?" (the usage screen), or one or more tokens of the switch table run
+// together ("/B/C/X3"). Only words that are not can be host paths.
+bool isSwitchGroup(std::string_view word);
+
 // Ends the run with the problem of the first conflict rule that the settings break.
 void checkConflicts(Run& run);
 

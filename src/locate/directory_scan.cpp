@@ -38,7 +38,10 @@ void scanDirectory(Run& run) {
     endRun(run);
   }
   for (const FoundFile& found : files) {
-    s.gifName = s.scanDir + upperDos(found.hostName);
+    // Beside a host path the file's name is shown as the host stores it.
+    s.gifNameForm = s.scanDirForm;
+    s.gifName =
+        s.scanDir + (s.scanDirForm == NameForm::host ? found.hostName : upperDos(found.hostName));
     run.gifFile = listed.openReadWriteOrEnd(found);
     // Each file is shared with other readers while it is counted, and waited for while a
     // run changes it; the lock goes when the file is closed.

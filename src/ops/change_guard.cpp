@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/buffered_reader.h"
 #include "platform/file_undo.h"
 #include "platform/signals.h"
 #include "run/run_end.h"
@@ -55,19 +56,15 @@ void ChangeGuard::keepCopy(std::int64_t offset, std::span<const std::uint8_t> or
 
 bool ChangeGuard::keepRuns(std::int64_t offset, std::int64_t count) {
   std::vector<ByteRun> runs;
-  std::vector<std::uint8_t> piece(kRunPiece);
-  for (std::int64_t at = offset, end = offset + count; at < end;) {
-    piece.resize(static_cast<std::size_t>(std::min<std::int64_t>(end - at, kRunPiece)));
-    const std::size_t n = file_.readAt(at, piece);
-    if (n == 0) break;
-    for (std::size_t k = 0; k < n; ++k) {
-      if (runs.empty() || runs.back().byte != piece[k]) {
+  ForwardReader in(file_, offset, kRunPiece, offset + count);
+  for (auto piece = in.takeSome(kRunPiece); !piece.empty(); piece = in.takeSome(kRunPiece)) {
+    for (const std::uint8_t byte : piece) {
+      if (runs.empty() || runs.back().byte != byte) {
         if (runs.size() == kMostRuns) return false;
-        runs.push_back({piece[k], 0});
+        runs.push_back({byte, 0});
       }
       ++runs.back().length;
     }
-    at += static_cast<std::int64_t>(n);
   }
   kept_.push_back({offset, {}, std::move(runs)});
   return true;

@@ -6,30 +6,24 @@
 
 #include "gif/format.h"
 #include "ops/change_guard.h"
+#include "platform/buffered_reader.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
 
-constexpr std::int64_t kPiece = 1024;
+constexpr std::size_t kPiece = 1024;
 
 bool isFiller(std::uint8_t b) { return b == 0x00 || b == kEndOfFileByte; }
 
 // The offset of the last byte at or above offset 6 that is not filler; nullopt when there
 // is none. Reads backward in pieces of 1024 bytes.
 std::optional<std::int64_t> lastKeptByte(File& gif, std::int64_t fileSize) {
-  std::array<std::uint8_t, kPiece> piece;
-  std::int64_t end = fileSize;  // one past the piece
-  while (end > kSignatureSize) {
-    const std::int64_t start = std::max(kSignatureSize, end - kPiece);
-    const std::size_t n = static_cast<std::size_t>(end - start);
-    if (gif.readAt(start, std::span(piece.data(), n)) != n) {
-      runtimeError(kDiskReadError, "read " + gif.hostPath(), "the file ended before its size");
+  BackwardReader in(gif, fileSize, kSignatureSize, kPiece);
+  for (std::span<const std::uint8_t> piece = in.previous(); !piece.empty(); piece = in.previous()) {
+    for (std::size_t k = piece.size(); k-- > 0;) {
+      if (!isFiller(piece[k])) return in.offset() + static_cast<std::int64_t>(k);
     }
-    for (std::size_t k = n; k-- > 0;) {
-      if (!isFiller(piece[k])) return start + static_cast<std::int64_t>(k);
-    }
-    end = start;
   }
   return std::nullopt;
 }

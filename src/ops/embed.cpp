@@ -8,6 +8,7 @@
 #include "ops/change_guard.h"
 #include "ops/cleanup.h"
 #include "ops/gif_blocks.h"
+#include "platform/buffered_reader.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -61,46 +62,33 @@ class CommentWriter {
   std::vector<std::uint8_t> piece_;
 };
 
-// The text file read from its start in pieces, each 0x00 already turned into a space.
+// The text file read from its start in pieces, each 0x00 turned into a space.
 class TextReader {
  public:
-  explicit TextReader(File& text) : text_(text), size_(text.size()) {}
+  explicit TextReader(File& text)
+      : size_(text.size()), in_(text, 0, kPiece, size_, "the file became shorter") {}
 
   std::int64_t size() const { return size_; }
-  std::int64_t left() const { return size_ - offset_; }
+  std::int64_t left() const { return size_ - in_.offset(); }
 
   // The next bytes, at most count of them and no more than the piece in hand holds.
   std::span<const std::uint8_t> take(std::size_t count) {
-    if (at_ == buffer_.size()) refill();
-    const std::size_t n = std::min(count, buffer_.size() - at_);
-    std::span<const std::uint8_t> out(buffer_.data() + at_, n);
-    at_ += n;
-    offset_ += static_cast<std::int64_t>(n);
-    return out;
-  }
-
- private:
-  void refill() {
-    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left(), kPiece));
-    buffer_.resize(want);
-    if (text_.readAt(offset_, buffer_) != want) {
-      runtimeError(kDiskReadError, "read " + text_.hostPath(), "the file became shorter");
-    }
+    const std::span<const std::uint8_t> bytes = in_.takeSome(count);
+    piece_.assign(bytes.begin(), bytes.end());
     // Text rarely holds 0x00, so finding them is cheaper than looking at every byte.
-    std::uint8_t* const end = buffer_.data() + buffer_.size();
-    for (std::uint8_t* p = buffer_.data(); p < end;) {
+    std::uint8_t* const end = piece_.data() + piece_.size();
+    for (std::uint8_t* p = piece_.data(); p < end;) {
       p = static_cast<std::uint8_t*>(std::memchr(p, 0x00, static_cast<std::size_t>(end - p)));
       if (p == nullptr) break;
       *p++ = 0x20;
     }
-    at_ = 0;
+    return piece_;
   }
 
-  File& text_;
+ private:
   std::int64_t size_;
-  std::int64_t offset_ = 0;
-  std::vector<std::uint8_t> buffer_;
-  std::size_t at_ = 0;
+  ForwardReader in_;
+  std::vector<std::uint8_t> piece_;
 };
 
 void putLineBreaks(std::vector<std::uint8_t>& out, int count) {
@@ -151,7 +139,7 @@ void announce(Run& run) {
 
 File& openTextFile(Run& run) {
   if (!run.textFile || !run.textFile->isOpen()) {
-    run.textFile = File::openReadOnly(run.settings.textFileName);
+    run.textFile = File::openReadOnly(run.settings.textFileName, run.settings.textFileNameForm);
     if (!run.textFile)
       runtimeError(kFileNotFound, "open " + run.settings.textFileName, "cannot open");
   }
@@ -194,11 +182,11 @@ std::vector<std::uint8_t> finalSubBlocks(std::span<const std::uint8_t> data) {
 void embedComment(Run& run) {
   const RunSettings& s = run.settings;
   File& gif = *run.gifFile;
-  // /t- takes the byte before the trailer. In a GIF whose blocks run right up to the
-  // trailer that byte ends the last block, and overwriting it would damage the image; only
-  // a spare byte there (a stray 0x00) may be taken.
+  // /t- takes the byte before the trailer. Where that byte ends the last block, or where
+  // the blocks cannot be followed up to it, overwriting it could damage an image; only a
+  // spare 0x00 between the last block and the trailer may be taken.
   if (placementFor(s) == Placement::beforeTrailer &&
-      !byteBeforeTrailerIsFree(gif, trailingFillerStart(gif))) {
+      !byteBeforeTrailerIsSpare(gif, trailingFillerStart(gif))) {
     reportProblem(run,
                   "PROBLEM: With  /t-  the comment would overwrite the end of the last GIF block.");
   }

@@ -8,8 +8,8 @@ PartialFile::~PartialFile() {
   if (file_ && !kept_) undoCreate(*file_);
 }
 
-bool PartialFile::create(std::string_view dosName, unsigned mode) {
-  file_ = File::createExclusive(dosName, mode);
+bool PartialFile::create(std::string_view name, NameForm form, unsigned mode) {
+  file_ = File::createExclusive(name, form, mode);
   return file_.has_value();
 }
 

@@ -16,9 +16,9 @@ class PartialFile : private ChangeInProgress {
   PartialFile() = default;
   ~PartialFile();  // closes and removes the file unless it was kept
 
-  // Creates the file under the DOS name, never replacing an entry that exists: false when
-  // one exists (File::createExclusive); any other failure ends the run. At most once.
-  bool create(std::string_view dosName, unsigned mode = 0666);
+  // Creates the file under the name as written, never replacing an entry that exists:
+  // false when one exists (File::createExclusive); any other failure ends the run. Once.
+  bool create(std::string_view name, NameForm form = NameForm::dos, unsigned mode = 0666);
   File& file() { return *file_; }
   // The file is complete (and closed by the caller): it stays.
   void keep() noexcept { kept_ = true; }

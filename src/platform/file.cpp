@@ -10,6 +10,7 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/fault_injection.h"
+#include "platform/file_names.h"
 #include "platform/write_all.h"
 #include "run/run_end.h"
 
@@ -75,8 +76,8 @@ int openHostOrEnd(int directory, const std::string& path, const std::string& hos
 
 }  // namespace
 
-std::optional<File> File::openReadWrite(std::string_view dosName) {
-  auto path = hostPathFor(dosName);
+std::optional<File> File::openReadWrite(std::string_view name, NameForm form) {
+  auto path = hostPathOf(name, form);
   if (!path) return std::nullopt;
   int err = 0;
   std::int64_t size = 0;
@@ -85,8 +86,8 @@ std::optional<File> File::openReadWrite(std::string_view dosName) {
   return File(fd, *path, size);
 }
 
-std::optional<File> File::openReadOnly(std::string_view dosName) {
-  auto path = hostPathFor(dosName);
+std::optional<File> File::openReadOnly(std::string_view name, NameForm form) {
+  auto path = hostPathOf(name, form);
   if (!path) return std::nullopt;
   int err = 0;
   std::int64_t size = 0;
@@ -95,9 +96,9 @@ std::optional<File> File::openReadOnly(std::string_view dosName) {
   return File(fd, *path, size);
 }
 
-File File::openReadWriteOrEnd(std::string_view dosName) {
-  auto path = hostPathFor(dosName);
-  if (!path) runtimeError(kPathNotFound, "open " + std::string(dosName), "no such path");
+File File::openReadWriteOrEnd(std::string_view name, NameForm form) {
+  auto path = hostPathOf(name, form);
+  if (!path) runtimeError(kPathNotFound, "open " + std::string(name), "no such path");
   return openHostReadWriteOrEnd(*path);
 }
 
@@ -113,9 +114,9 @@ File File::openListedReadWriteOrEnd(int directory, const std::string& name, std:
   return File(fd, std::move(hostPath), size);
 }
 
-std::optional<File> File::createExclusive(std::string_view dosName, unsigned mode) {
-  auto path = hostPathFor(dosName);
-  if (!path) runtimeError(kPathNotFound, "create " + std::string(dosName), "no such path");
+std::optional<File> File::createExclusive(std::string_view name, NameForm form, unsigned mode) {
+  auto path = hostPathOf(name, form);
+  if (!path) runtimeError(kPathNotFound, "create " + std::string(name), "no such path");
   if (fileFaultDue()) runtimeError(kAccessDenied, "create " + *path, "injected fault");
   int fd;
   do {

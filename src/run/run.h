@@ -16,12 +16,20 @@ namespace gifscrib {
 
 struct Run {
   Run(Console& c, std::vector<std::string> arguments) : console(c), args(std::move(arguments)) {}
+  Run(Console& c, std::vector<std::string> arguments, std::vector<bool> hostPathFlags)
+      : console(c), args(std::move(arguments)), hostPaths(std::move(hostPathFlags)) {}
 
   Console& console;
-  // The arguments as DOS splits its command tail: runs of bytes above 0x20.
+  // The arguments as DOS splits its command tail (runs of bytes above 0x20), but for the
+  // host paths among them: each of those is one argument, as the user wrote it.
   std::vector<std::string> args;
+  std::vector<bool> hostPaths;  // by argument; missing entries are not host paths
   int argCount() const { return static_cast<int>(args.size()); }
   const std::string& arg(int position) const { return args[position - 1]; }  // 1-based
+  bool isHostPath(int position) const {
+    return position >= 1 && static_cast<std::size_t>(position) <= hostPaths.size() &&
+           hostPaths[position - 1];
+  }
 
   RunSettings settings;
   std::string programName;  // shown in the usage screen

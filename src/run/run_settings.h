@@ -5,16 +5,23 @@
 #include <cstdint>
 #include <string>
 
+#include "run/name_form.h"
+
 namespace gifscrib {
 
 struct RunSettings {
-  std::string gifName;       // upper case, as opened; at most 79 characters
+  // The GIF file and the text file as opened: a DOS name, upper case and at most 79
+  // characters, or a host path as written (its form says which).
+  std::string gifName;
+  NameForm gifNameForm = NameForm::dos;
   std::string textFileName;  // empty = none
-  std::string quotedText;    // without its quotes; empty = none
-  int quoteFirstArg = 0;     // argument positions, 0 = none
+  NameForm textFileNameForm = NameForm::dos;
+  std::string quotedText;  // without its quotes; empty = none
+  int quoteFirstArg = 0;   // argument positions, 0 = none
   int quoteLastArg = 0;
   std::uint8_t scanAll = 0;
-  std::string scanDir;  // ends with a backslash; empty = current directory
+  std::string scanDir;  // ends with "\" ("/" for a host path); empty = current directory
+  NameForm scanDirForm = NameForm::dos;
 
   std::uint8_t backup = 0;
   std::uint8_t cleanup = 0;
