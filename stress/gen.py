@@ -150,7 +150,12 @@ def random_gif(rng, wide):
             blocks.insert(rng.randint(1, len(blocks)), b"\x00")
         if rng.random() < 0.2:
             head = head[:4] + b"7" + head[5:]
-        gif = head + b"".join(blocks) + rest[:1] + tail(rng)
+        if blocks and blocks[-1][1:2] == b"\xfe" and rng.random() < 0.15:
+            # No trailer behind a last comment: zeros, one stray byte, or a few bytes.
+            end = rng.choice([b"\x00", b"\x00" * 5, b"J", b"\x00\x00J", b"\x00JK"])
+            gif = head + b"".join(blocks) + end
+        else:
+            gif = head + b"".join(blocks) + rest[:1] + tail(rng)
         if wide or model.rules_agree(gif):
             return gif
     raise RuntimeError("no GIF file found on which both search rules agree")

@@ -60,20 +60,23 @@ def _colour_table(packed):
     return 3 * (2 << (packed & 7)) if packed & 0x80 else 0
 
 
-def walk_blocks(gif):
-    """Follows the block structure from the logical screen on.
+def walk_blocks(gif, p=None):
+    """Follows the block structure from offset p (a block boundary; by default the first
+    block after the logical screen and its colour table).
 
     Returns (comments, resume): the comment extensions met at block boundaries, and the
     offset from which the structure could not be followed (a byte that starts no block, a
     block running past the end, or the byte after the trailer), or None when the walk ran
-    cleanly to the end of the file without a trailer.
+    cleanly to the end of the file without a trailer. An extension 0x21 0xFE 0x00 with no
+    data is a comment only in the program's empty form 0x21 0xFE 0x00 0x00.
     """
     comments = []
-    if len(gif) < 13:
-        return comments, SIGNATURE
-    p = 13 + _colour_table(gif[10])
-    if p > len(gif):
-        return comments, SIGNATURE
+    if p is None:
+        if len(gif) < 13:
+            return comments, SIGNATURE
+        p = 13 + _colour_table(gif[10])
+        if p > len(gif):
+            return comments, SIGNATURE
     while p < len(gif):
         b = gif[p]
         if b == INTRODUCER:
@@ -85,11 +88,10 @@ def walk_blocks(gif):
             if gif[p + 1] == COMMENT_LABEL:
                 end = nxt - 1
                 data = data_of(gif, Comment(p, end, 0))
-                # The empty form the program writes, 21 FE 00 00, ends on its second 0x00.
-                if end == p + 2 and end + 1 < len(gif) and gif[end + 1] == 0x00:
-                    end += 1
-                    nxt += 1
-                comments.append(Comment(p, end, is_blank(data)))
+                if end > p + 2:
+                    comments.append(Comment(p, end, is_blank(data)))
+                elif end + 1 < len(gif) and gif[end + 1] == 0x00:
+                    comments.append(Comment(p, end + 1, True))
             p = nxt
         elif b == IMAGE_SEPARATOR:
             if p + 9 >= len(gif):
@@ -162,24 +164,38 @@ def pair_candidates(gif, start):
 
 
 def find_comments(gif):
-    """Every comment of the file, in file order: those at block boundaries, then those the
-    old pair rule finds where the structure cannot be followed."""
+    """Every comment of the file, in file order. The blocks are followed from the logical
+    screen on; where they cannot be (and behind the trailer) every 0x21 0xFE pair that
+    passes the validation is a comment, and right behind it the blocks are followed again."""
     comments, resume = walk_blocks(gif)
-    if resume is not None:
+    while resume is not None:
+        found = None
         for c in pair_candidates(gif, resume):
             v = validate(gif, c)
             if v is not None:
-                comments.append(Comment(c, v[0], v[1]))
+                found = Comment(c, v[0], v[1])
+                break
+        if found is None:
+            break
+        comments.append(found)
+        more, resume = walk_blocks(gif, found.end + 1)
+        comments += more
     return comments
+
+
+def old_rule_comments(gif):
+    """What the pair rule alone finds: every validated pair, in file order."""
+    out = []
+    for c in pair_candidates(gif, SIGNATURE):
+        v = validate(gif, c)
+        if v is not None:
+            out.append((c, v[0], v[1]))
+    return out
 
 
 def rules_agree(gif):
     """Whether the old pair rule alone finds exactly the comments find_comments finds."""
-    old = []
-    for c in pair_candidates(gif, SIGNATURE):
-        v = validate(gif, c)
-        if v is not None:
-            old.append((c, v[0], v[1]))
+    old = old_rule_comments(gif)
     new = [(c.start, c.end, c.blank) for c in find_comments(gif)]
     if old != new:
         return False

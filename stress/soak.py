@@ -7,6 +7,7 @@ model byte for byte, and runs on one file at once.
 """
 
 import argparse
+import collections
 import hashlib
 import os
 import random
@@ -37,6 +38,9 @@ class Disagreement(Exception):
     pass
 
 
+STATS = collections.Counter()  # what the runs did, by the model's account
+
+
 # ---- requests ---------------------------------------------------------------------------
 
 def draw_op(rng, files):
@@ -45,6 +49,7 @@ def draw_op(rng, files):
     r = rng.random()
     comments = len(model.find_comments(files[GIF]))
     pick_n = lambda: rng.randint(1, max(1, min(9, comments + rng.choice([0, 0, 0, 1]))))
+    STATS["requests"] += 1
     if r < 0.03:
         op.alone = True
     elif r < 0.33:
@@ -269,13 +274,13 @@ def old_tminus_allows(gif, z):
 def known_difference(files, op, want, mrun):
     """Whether a request meets a case where the program is known to lack a feature yet."""
     if not WIDE and not (model.rules_agree(files[GIF]) and model.rules_agree(want[GIF])):
-        return True
+        return "the search rules differ"
     if not TMINUS and mrun.embed_input is not None and op.before:
         gif = mrun.embed_input
         z = model.filler_start(gif) if gif[-1:] in (b"\x00", b"\x1a") else len(gif)
         if z is not None and old_tminus_allows(gif, z) != model.byte_before_trailer_is_spare(gif, z):
-            return True
-    return False
+            return "the /t- rules differ"
+    return None
 
 
 def decode_signature(path):
@@ -287,6 +292,12 @@ def decode_signature(path):
     messages = [re.sub(rb"(at file offset|#)\s*\d+", b"", m) for m in p.stderr.splitlines()
                 if b"trailing garbage" not in m and b"unknown block type 0 " not in m]
     return p.returncode, hashlib.sha1(p.stdout[6:]).hexdigest(), messages
+
+
+def decodes_as_before(base, now):
+    """The same images, and no complaint from gifsicle that it did not make before."""
+    return (now[1] == base[1] and (now[0] == 0 or base[0] != 0)
+            and all(m in base[2] for m in now[2]))
 
 
 def read_dir(d):
@@ -333,13 +344,24 @@ def initial_files(rng):
 
 def external_change(rng, files):
     """What another program might do between runs: tidy up the extraction and backup files,
-    or add bytes behind the end of the GIF file."""
+    put some there (in either letter case), or add bytes behind the end of the GIF file."""
     files = dict(files)
-    if rng.random() < 0.5:
+    r = rng.random()
+    if r < 0.4:
         for n in list(files):
-            if n.startswith("X") or ".BK" in n:
+            if n.upper().startswith("X") or ".BK" in n.upper():
                 del files[n]
         return files, "extraction and backup files deleted"
+    if r < 0.6:
+        names = ["X%d.TXT" % i for i in range(1, 10)] + ["PIC.BK%d" % i for i in range(1, 10)]
+        names += ["X%d#%d.TXT" % (i, n) for i in range(1, 10) for n in range(1, 10)]
+        made = []
+        for n in rng.sample(names, rng.choice([1, 3, 9, 40])):
+            n = n.lower() if rng.random() < 0.3 else n
+            if not any(m.upper() == n.upper() for m in files):
+                files[n] = b"taken"
+                made.append(n)
+        return files, "files made: " + " ".join(made)
     extra = rng.choice([b"\x00", b"\x1a\x1a", b"\x00" * 300, b"Z", b"\x3b"])
     files[GIF] = files[GIF] + extra
     return files, "bytes %s added to %s" % (extra[:4].hex(" "), GIF)
@@ -357,7 +379,13 @@ def sequence(seed, stop_at=None, keep=None, log=None):
         baseline = decode_signature(os.path.join(work, GIF))
         for step in range(1, steps + 1):
             if rng.random() < 0.06:
-                files, what = external_change(rng, files)
+                changed, what = external_change(rng, files)
+                if not WIDE and not model.rules_agree(changed[GIF]):
+                    # Zeros behind a cut-short image can close its chain of sub-blocks,
+                    # and the structure then holds what the pair rule took for comments.
+                    STATS["external change left out: the search rules differ"] += 1
+                    continue
+                files = changed
                 write_dir(work, files)
                 baseline = decode_signature(os.path.join(work, GIF))
                 if log:
@@ -370,8 +398,10 @@ def sequence(seed, stop_at=None, keep=None, log=None):
                 if probe_run.confirmations and op.view is None:
                     key = rng.choice(["y", "Y", "n", None])
                 want, mrun = model.run_once(files, GIF, op, key)
-                if not known_difference(files, op, want, mrun):
+                reason = known_difference(files, op, want, mrun)
+                if not reason:
                     break
+                STATS["redrawn: " + reason] += 1
             if stop_at is not None and step == stop_at:
                 print("the directory %s holds the files before step %d; the step runs:" % (work, step))
                 print("  cd %s && %s %s%s" % (work, program(), " ".join(shell_quote(a) for a in args),
@@ -380,6 +410,8 @@ def sequence(seed, stop_at=None, keep=None, log=None):
                 return runs
             code, transcript = run_program(args, work, key)
             runs += 1
+            for e in mrun.events:
+                STATS[re.sub(r"(at|seed) \d+|[0-9#]+\.TXT|BK\d", "", e).strip()] += 1
             got = read_dir(work)
             problems = []
             if code != 0:
@@ -388,7 +420,7 @@ def sequence(seed, stop_at=None, keep=None, log=None):
                 problems.append("a run-time error")
             if got != want:
                 problems.append("files differ:\n" + describe_difference(want, got))
-            if GIF in got and decode_signature(os.path.join(work, GIF)) != baseline:
+            if GIF in got and not decodes_as_before(baseline, decode_signature(os.path.join(work, GIF))):
                 problems.append("gifsicle decodes the images differently from before")
             if log:
                 log("step %d: %s -> %s" % (step, " ".join(args), "; ".join(mrun.events)))
@@ -420,7 +452,12 @@ def parallel(seed):
     rng = random.Random(seed)
     work = tempfile.mkdtemp(prefix="soak-par-")
     try:
-        base = gen.random_gif(rng, WIDE)
+        while True:
+            # A file that an embedding only adds to: one that ends in its trailer.
+            base = gen.random_gif(rng, WIDE)
+            probe, _ = model.run_once({GIF: base}, GIF, model.Op(text_kind="quote", quoted="p"), None)
+            if len(model.find_comments(probe[GIF])) == len(model.find_comments(base)) + 1:
+                break
         with open(os.path.join(work, GIF), "wb") as f:
             f.write(base)
         before = [model.data_of(base, c) for c in model.find_comments(base)]
@@ -474,7 +511,7 @@ def parallel(seed):
             extra = [c[:24] for c in found if c not in completed]
             problems.append("the comments differ: %d expected, %d found; missing %s; not written"
                             " by any completed run %s" % (len(completed), len(found), missing, extra))
-        if decode_signature(os.path.join(work, GIF)) != baseline:
+        if not decodes_as_before(baseline, decode_signature(os.path.join(work, GIF))):
             problems.append("gifsicle decodes the images differently from before")
         if problems:
             raise Disagreement("parallel seed %d:\n%s\nreplay: stress/run --parallel %d"
@@ -528,7 +565,7 @@ def main():
     runs = sequences = 0
     failures = []
     seed = None
-    t0 = time.monotonic()
+    t0 = last_note = time.monotonic()
     while True:
         if seeds is not None:
             if sequences >= len(seeds):
@@ -539,6 +576,10 @@ def main():
                 break
             seed = start + sequences
         sequences += 1
+        if seeds is None and time.monotonic() - last_note > 300:
+            last_note = time.monotonic()
+            print("soak: %.0f s, %d sequences, %d runs, %d disagreements" % (
+                last_note - t0, sequences - 1, runs, len(failures)), flush=True)
         try:
             runs += sequence(seed, log=log)
         except Disagreement as d:
@@ -556,6 +597,9 @@ def main():
         except Disagreement as d:
             failures.append(str(d))
             print("DISAGREEMENT\n" + str(d) + "\n", flush=True)
+    if a.verbose or not a.slice:
+        for k, v in sorted(STATS.items()):
+            print("  %6d  %s" % (v, k))
     print("soak: %d sequences, %d runs of the program, %d disagreements, %.0f s" % (
         sequences, runs, len(failures), time.monotonic() - t0), flush=True)
     return 1 if failures else 0

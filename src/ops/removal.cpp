@@ -7,7 +7,7 @@
 #include "gif/format.h"
 #include "gif/sub_blocks.h"
 #include "ops/change_guard.h"
-#include "platform/signals.h"
+#include "run/first_line.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -24,16 +24,6 @@ constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
 
-// The first line of a removal replaces the search's progress line, unless an earlier
-// operation of the same pass has written below it.
-void placeFirstLine(Run& run, bool earlierOutput) {
-  if (earlierOutput) {
-    run.console.lineEnd();
-  } else {
-    clearPreviousRow(run);
-  }
-}
-
 }  // namespace
 
 void removeComments(Run& run) {
@@ -45,26 +35,31 @@ void removeLastComment(Run& run) {
   const RunSettings& s = run.settings;
   const CommentSpot spot = run.lastComment;
   if (spot.startOffset == 0) return;
-  placeFirstLine(run, s.viewLast || s.extractLast);
+  placeFirstLine(run, Pass::lastComment, Operation::remove);
   const bool ask = !s.removeNoPrompt;
   if (spot.beforeTrailer) {
     if (ask && !confirmRemoval(run, spot, RemovalWay::truncate)) return;
+    // The cut cannot be undone (what it removes is not kept), so the change is complete
+    // with it and the line, made beforehand, follows.
+    const std::string doneLine = s.gifName + " truncated from start of Last Comment.";
     truncateAtComment(run);
-    run.console.writeLine(s.gifName + " truncated from start of Last Comment.");
+    run.console.writeLine(doneLine);
   } else if (spot.blank) {
     run.console.writeLine(
         "NOTE: The Last Comment is already blank and unsafe to remove by truncation.");
   } else {
     if (ask && !confirmRemoval(run, spot, RemovalWay::erase)) return;
-    eraseComment(run, spot);
+    ChangeGuard change(*run.gifFile);
+    eraseComment(run, spot, change);
     run.console.writeLine("Last comment erased (unsafe to remove by truncation).");
+    change.commit();
   }
 }
 
 void removeNumberedComment(Run& run) {
   RunSettings& s = run.settings;
   const int n = s.removeNumber;
-  placeFirstLine(run, s.viewAll || s.viewNumber > 0 || s.extractNumber > 0);
+  placeFirstLine(run, Pass::allComments, Operation::remove);
   if (n == run.commentTable.commentsFound) {
     run.console.writeLine("ATTENTION: The comment specified is the LAST COMMENT ...");
     s.removeLast = 1;
@@ -78,8 +73,10 @@ void removeNumberedComment(Run& run) {
     return;
   }
   if (!confirmRemoval(run, spot, RemovalWay::erase)) return;
-  eraseComment(run, spot);
+  ChangeGuard change(*run.gifFile);
+  eraseComment(run, spot, change);
   run.console.writeLine("Comment #" + number + " erased (unsafe to remove by truncation).");
+  change.commit();
 }
 
 bool confirmRemoval(Run& run, const CommentSpot& target, RemovalWay way) {
@@ -169,7 +166,6 @@ void showCommentPreview(Console& con, std::span<const std::uint8_t> data) {
 void truncateAtComment(Run& run) {
   File& gif = *run.gifFile;
   const std::int64_t start = run.lastComment.startOffset;
-  SignalDeferral deferral;
   ChangeGuard guard(gif);
   guard.keep(start, 1);
   gif.writeByteAt(start, kTrailer);
@@ -180,10 +176,8 @@ void truncateAtComment(Run& run) {
   guard.commit();
 }
 
-void eraseComment(Run& run, const CommentSpot& target) {
+void eraseComment(Run& run, const CommentSpot& target, ChangeGuard& guard) {
   File& gif = *run.gifFile;
-  SignalDeferral deferral;
-  ChangeGuard guard(gif);
   // The size bytes stay, every data byte becomes a space; written a piece at a time, the
   // old bytes of each piece kept by the guard first.
   SubBlockCursor blocks(gif, target.startOffset + 2, kErasePiece);
@@ -211,7 +205,6 @@ void eraseComment(Run& run, const CommentSpot& target) {
       stopIfSignalled(run);
     }
   }
-  guard.commit();
 }
 
 }  // namespace gifscrib

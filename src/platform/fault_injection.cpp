@@ -7,6 +7,7 @@ namespace {
 // Atomic: the workers of the directory scan close the files they searched.
 std::atomic<int> armedAt = 0;
 std::atomic<int> seen = 0;
+int openChanges = 0;
 }  // namespace
 
 void armFileFault(int k) {
@@ -21,5 +22,9 @@ bool fileFaultDue() {
   const int armed = armedAt.load();
   return armed > 0 && now == armed;
 }
+
+void noteChangeOpened() { ++openChanges; }
+void noteChangeClosed() { --openChanges; }
+bool changeOpen() { return openChanges > 0; }
 
 }  // namespace gifscrib

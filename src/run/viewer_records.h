@@ -30,9 +30,7 @@ using ViewerLines = std::array<ViewerLine, viewerLineLimit + 2>;
 
 struct ViewerRecords {
   ViewerLines lines{};
-  int viewerLineCount = 0;      // number of the last line in use
-  int textStartLine = 0;        // where the next comment's text begins
-  std::int64_t loadOffset = 0;  // offset of the 0x21 of the comment to load
+  int viewerLineCount = 0;  // number of the last line in use
   // Characters and tabs placed since the last line end, modulo 256. Never reset when a
   // new comment begins, so it carries over from one comment of the run to the next.
   std::uint8_t charsSinceBreak = 0;

@@ -20,8 +20,8 @@ constexpr std::uint8_t kCarriageReturn = 13;
 // One load of one comment: where the next byte goes, and whether the limit stopped it.
 class Loader {
  public:
-  explicit Loader(Run& run) : run_(run), v_(run.viewer) {
-    line_ = v_.textStartLine;
+  Loader(Run& run, int textStartLine) : run_(run), v_(run.viewer) {
+    line_ = textStartLine;
     sourceLineStart_ = line_;
     v_.viewerLineCount = line_;
   }
@@ -122,11 +122,11 @@ const ViewerLine& storeLine(const Run& run, int line) {
   return run.viewer.lines[line];
 }
 
-void loadCommentLines(Run& run) {
+int loadCommentLines(Run& run, std::int64_t commentStart, int textStartLine) {
   ViewerRecords& v = run.viewer;
   File& gif = *run.gifFile;
-  Loader loader(run);
-  SubBlockCursor blocks(gif, v.loadOffset + 2);
+  Loader loader(run, textStartLine);
+  SubBlockCursor blocks(gif, commentStart + 2);
   // The locators only hand over comments whose sub-blocks lie inside the file; a missing
   // size byte ends the run as any failed read does.
   const auto nextBlock = [&] {
@@ -138,11 +138,12 @@ void loadCommentLines(Run& run) {
     // A CR that ends a sub-block sees what follows: the first data byte after the next
     // size byte.
     const std::optional<std::uint8_t> after = blocks.peek(1);
-    if (!loader.take(block.data, after ? *after : -1)) return;
+    if (!loader.take(block.data, after ? *after : -1)) return v.viewerLineCount;
     block = nextBlock();
     if (loader.line() == viewerLineLimit) break;
   }
   while (v.viewerLineCount > 0 && v.lines[v.viewerLineCount].isBlank()) --v.viewerLineCount;
+  return v.viewerLineCount;
 }
 
 void completeForViewing(Run& run, int screenRows) {
