@@ -16,6 +16,8 @@ struct ScreenSave {
   std::vector<std::uint8_t> block;
   int savedCursorColumn = 1;
   int savedCursorRow = 1;
+  // What video memory cannot hold: the characters beyond code page 437, one per cell.
+  std::vector<GlyphId> glyphs;
 };
 
 // The run's video BIOS, made on first use.
