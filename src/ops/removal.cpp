@@ -1,12 +1,15 @@
 #include "ops/removal.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <utility>
 
 #include "driver/ends.h"
 #include "ops/change_guard.h"
 #include "platform/signals.h"
 #include "run_end.h"
+#include "screen/unicode_text.h"
 
 namespace gifscrib {
 namespace {
@@ -85,7 +88,13 @@ bool confirmRemoval(Run& run, const CommentSpot& target, RemovalWay way) {
                     ? "ATTENTION! About to TRUNCATE specified GIF file from comment beginning:"
                     : "ATTENTION! About to ERASE comment beginning:");
   con.lineEnd();
-  showCommentPreview(con, commentDataStart(*run.gifFile, target, kPreviewChars + 1));
+  const PreviewText text =
+      con.showsUnicode() && isUnicodeComment(*run.gifFile, target.startOffset) ? PreviewText::utf8
+                                                                               : PreviewText::cp437;
+  // A character of UTF-8 text is up to four bytes; one more tells whether more follow.
+  const std::size_t limit = text == PreviewText::utf8 ? 4 * kPreviewChars + 4 : kPreviewChars + 1;
+  const std::vector<std::uint8_t> data = commentDataStart(*run.gifFile, target, limit);
+  showCommentPreview(con, data, text, data.size() < limit);
   con.lineEnd();
   con.writeLine("Press  y  to continue or any other key to abort.");
   con.present();
@@ -113,13 +122,77 @@ std::vector<std::uint8_t> commentDataStart(File& gif, const CommentSpot& target,
   return data;
 }
 
-void showCommentPreview(Console& con, std::span<const std::uint8_t> data) {
+bool isUnicodeComment(File& gif, std::int64_t startOffset) {
+  Utf8TextCheck check;
+  std::array<std::uint8_t, 256> buffer{};
+  std::int64_t at = startOffset + 2;
+  std::uint8_t size = gif.readByteAt(at);
+  while (size != 0 && check.valid()) {
+    const std::size_t got = gif.readAt(at + 1, std::span(buffer.data(), size + 1u));
+    check.take(std::span<const std::uint8_t>(buffer.data(), std::min<std::size_t>(got, size)));
+    if (got < size + 1u) break;
+    at += size + 1;
+    size = buffer[size];
+  }
+  return check.isUnicodeText();
+}
+
+namespace {
+
+// Writes the UTF-8 character that begins data[at] (two bytes or more); how many bytes it
+// took (0: cut short by the end of data) and how many columns it counts.
+std::pair<std::size_t, int> previewCharacter(Console& con, std::span<const std::uint8_t> data,
+                                             std::size_t at, bool& lastWasCharacter) {
+  const Utf8Char c = decodeUtf8(data.subspan(at));
+  if (c.length == 0) return {0, 0};
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data() + at), c.length);
+  const auto first = static_cast<std::uint8_t>(bytes[0]);
+  switch (charKind(c.code)) {
+    case CharKind::standIn: con.writeGlyph(Cell{first, 0, kReplacementGlyph}); break;
+    case CharKind::combining:
+      if (lastWasCharacter) {
+        con.markPreviousCell(bytes);
+        return {c.length, 0};
+      }
+      con.writeGlyph(Cell{first, 0, con.glyphs().intern(" " + std::string(bytes), 1)});
+      break;
+    case CharKind::wide:
+      con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 2)});
+      lastWasCharacter = true;
+      return {c.length, 2};
+    case CharKind::narrow: con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 1)}); break;
+  }
+  lastWasCharacter = true;
+  return {c.length, 1};
+}
+
+}  // namespace
+
+void showCommentPreview(Console& con, std::span<const std::uint8_t> data, PreviewText text,
+                        bool whole) {
   std::size_t shown = 0;
+  std::size_t counted = 0;   // characters, or for UTF-8 text the columns they take
   int lines = 0;
   bool lineHasText = false;  // a character (a TAB too, a BEL not) stands on the line
   int lineCells = 0;         // cells the line has taken; a full row means it wrapped
-  while (shown < data.size() && shown < kPreviewChars && lines < kPreviewLines) {
+  bool lastWasCharacter = false;  // a combining mark goes with it
+  bool cutShort = false;
+  while (shown < data.size() && counted < kPreviewChars && lines < kPreviewLines) {
+    if (text == PreviewText::utf8 && data[shown] >= 0x80) {
+      const auto [length, columns] = previewCharacter(con, data, shown, lastWasCharacter);
+      if (length == 0) {
+        cutShort = true;
+        break;
+      }
+      shown += length;
+      counted += static_cast<std::size_t>(columns);
+      lineHasText = true;
+      lineCells += columns;
+      continue;
+    }
     const std::uint8_t byte = data[shown++];
+    ++counted;
+    lastWasCharacter = byte != kTab && byte != kCr && byte != kLf && byte != kBs && byte != kBel;
     const bool nextIs = shown < data.size();
     const std::uint8_t next = nextIs ? data[shown] : 0;
     switch (byte) {
@@ -155,10 +228,10 @@ void showCommentPreview(Console& con, std::span<const std::uint8_t> data) {
     }
   }
   const std::uint8_t last = shown > 0 ? data[shown - 1] : 0;
-  if (shown == data.size()) {
+  if (shown == data.size() && whole && !cutShort) {
     if (last != kCr && last != kLf) con.lineEnd();
   } else if (last == kCr) {
-    if (data[shown] == kLf) con.lineEnd();
+    if (shown < data.size() && data[shown] == kLf) con.lineEnd();
   } else if (last != kLf) {
     // A line cut off by a limit is not shown in part.
     con.setCursor(1, con.cursorRow());

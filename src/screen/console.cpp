@@ -27,6 +27,45 @@ void Console::writeChar(std::uint8_t byte) {
   write(std::string_view(&c, 1));
 }
 
+void Console::writeGlyph(const Cell& glyph) {
+  const int width = glyphs_.width(glyph.glyph);
+  if (width == 2 && column_ == columns_) {
+    column_ = 1;
+    advanceRow();
+  }
+  splitWidePairs(column_, column_ + width - 1, row_);
+  at(column_, row_) = Cell{glyph.ch, attr_, glyph.glyph};
+  if (width == 2) at(column_ + 1, row_) = Cell{glyph.ch, attr_, kWideTail};
+  cellsWritten(index(column_, row_), static_cast<std::size_t>(width));
+  column_ += width;
+  if (column_ > columns_) {
+    column_ = 1;
+    advanceRow();
+  }
+  changed();
+}
+
+void Console::markPreviousCell(std::string_view mark) {
+  constexpr int kMostCharacters = 5;  // a character and four marks
+  int column = column_ - 1;
+  int row = row_;
+  if (column < 1) {
+    if (row == 1) return;
+    column = columns_;
+    --row;
+  }
+  if (at(column, row).glyph == kWideTail && column > 1) --column;
+  Cell& cell = at(column, row);
+  std::string text(cell.glyph == kNoGlyph ? cp437Glyph(cell.ch) : glyphs_.text(cell.glyph));
+  int characters = 0;
+  for (char b : text) characters += (static_cast<std::uint8_t>(b) & 0xC0) != 0x80;
+  if (characters >= kMostCharacters) return;
+  text += mark;
+  cell.glyph = glyphs_.intern(text, glyphs_.width(cell.glyph));
+  cellsWritten(index(column, row), 1);
+  changed();
+}
+
 void Console::lineEnd() { write("\r\n"); }
 
 void Console::writeLine(std::string_view bytes) {

@@ -40,6 +40,13 @@ class Console {
   // is placed as its glyph.
   void write(std::string_view bytes);
   void writeChar(std::uint8_t byte);
+  // Writes one cell at the cursor like a byte: its pool glyph (or its byte's glyph) with
+  // no control meaning. A two-column glyph that does not fit on the row goes to the next.
+  void writeGlyph(const Cell& glyph);
+  // Adds a combining mark (UTF-8) to the character in the cell before the cursor (the
+  // end of the row above when the cursor is in column 1); more than a few marks on one
+  // character are dropped.
+  void markPreviousCell(std::string_view mark);
   void lineEnd();                          // CR then LF
   void writeLine(std::string_view bytes);  // the bytes, then a line end
 
