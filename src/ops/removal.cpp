@@ -88,9 +88,9 @@ bool confirmRemoval(Run& run, const CommentSpot& target, RemovalWay way) {
                     ? "ATTENTION! About to TRUNCATE specified GIF file from comment beginning:"
                     : "ATTENTION! About to ERASE comment beginning:");
   con.lineEnd();
-  const PreviewText text =
-      con.showsUnicode() && isUnicodeComment(*run.gifFile, target.startOffset) ? PreviewText::utf8
-                                                                               : PreviewText::cp437;
+  const PreviewText text = con.showsUnicode() && isUnicodeComment(*run.gifFile, target.startOffset)
+                               ? PreviewText::utf8
+                               : PreviewText::cp437;
   // A character of UTF-8 text is up to four bytes; one more tells whether more follow.
   const std::size_t limit = text == PreviewText::utf8 ? 4 * kPreviewChars + 4 : kPreviewChars + 1;
   const std::vector<std::uint8_t> data = commentDataStart(*run.gifFile, target, limit);
@@ -139,31 +139,34 @@ bool isUnicodeComment(File& gif, std::int64_t startOffset) {
 
 namespace {
 
-// Writes the UTF-8 character that begins data[at] (two bytes or more); how many bytes it
-// took (0: cut short by the end of data) and how many columns it counts.
+// Writes the UTF-8 character that begins data[at] (two bytes or more) when its columns
+// fit in columnsLeft; how many bytes it took (0: cut short by the end of data, or it does
+// not fit) and how many columns it counts.
 std::pair<std::size_t, int> previewCharacter(Console& con, std::span<const std::uint8_t> data,
-                                             std::size_t at, bool& lastWasCharacter) {
+                                             std::size_t at, std::size_t columnsLeft,
+                                             bool& lastWasCharacter) {
   const Utf8Char c = decodeUtf8(data.subspan(at));
   if (c.length == 0) return {0, 0};
   const std::string_view bytes(reinterpret_cast<const char*>(data.data() + at), c.length);
   const auto first = static_cast<std::uint8_t>(bytes[0]);
-  switch (charKind(c.code)) {
+  const CharKind kind = charKind(c.code);
+  const bool joins = kind == CharKind::combining && lastWasCharacter;
+  const int columns = joins ? 0 : kind == CharKind::wide ? 2 : 1;
+  if (static_cast<std::size_t>(columns) > columnsLeft) return {0, 0};
+  switch (kind) {
     case CharKind::standIn: con.writeGlyph(Cell{first, 0, kReplacementGlyph}); break;
     case CharKind::combining:
-      if (lastWasCharacter) {
+      if (joins) {
         con.markPreviousCell(bytes);
-        return {c.length, 0};
+      } else {
+        con.writeGlyph(Cell{first, 0, con.glyphs().intern(" " + std::string(bytes), 1)});
       }
-      con.writeGlyph(Cell{first, 0, con.glyphs().intern(" " + std::string(bytes), 1)});
       break;
-    case CharKind::wide:
-      con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 2)});
-      lastWasCharacter = true;
-      return {c.length, 2};
+    case CharKind::wide: con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 2)}); break;
     case CharKind::narrow: con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 1)}); break;
   }
   lastWasCharacter = true;
-  return {c.length, 1};
+  return {c.length, columns};
 }
 
 }  // namespace
@@ -171,15 +174,16 @@ std::pair<std::size_t, int> previewCharacter(Console& con, std::span<const std::
 void showCommentPreview(Console& con, std::span<const std::uint8_t> data, PreviewText text,
                         bool whole) {
   std::size_t shown = 0;
-  std::size_t counted = 0;   // characters, or for UTF-8 text the columns they take
+  std::size_t counted = 0;  // characters, or for UTF-8 text the columns they take
   int lines = 0;
-  bool lineHasText = false;  // a character (a TAB too, a BEL not) stands on the line
-  int lineCells = 0;         // cells the line has taken; a full row means it wrapped
+  bool lineHasText = false;       // a character (a TAB too, a BEL not) stands on the line
+  int lineCells = 0;              // cells the line has taken; a full row means it wrapped
   bool lastWasCharacter = false;  // a combining mark goes with it
   bool cutShort = false;
   while (shown < data.size() && counted < kPreviewChars && lines < kPreviewLines) {
     if (text == PreviewText::utf8 && data[shown] >= 0x80) {
-      const auto [length, columns] = previewCharacter(con, data, shown, lastWasCharacter);
+      const auto [length, columns] =
+          previewCharacter(con, data, shown, kPreviewChars - counted, lastWasCharacter);
       if (length == 0) {
         cutShort = true;
         break;

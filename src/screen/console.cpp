@@ -186,8 +186,8 @@ std::string Console::cellsAsUtf8(std::span<const Cell> cells) const {
 }
 
 std::string Console::rowGlyphs(int row) const {
-  return cellsAsUtf8(std::span<const Cell>(cells_).subspan(index(1, row),
-                                                           static_cast<std::size_t>(columns_)));
+  return cellsAsUtf8(
+      std::span<const Cell>(cells_).subspan(index(1, row), static_cast<std::size_t>(columns_)));
 }
 
 void Console::setCursorShape(std::uint16_t shape) {

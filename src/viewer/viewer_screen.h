@@ -23,8 +23,8 @@ struct ViewerState {
   std::uint16_t savedCursorShape = 0;
   bool findPressed = false;
   bool repeatPressed = false;
-  int foundLine = 0;    // line of the last match, 0 = none
-  int foundColumn = 0;  // column of its last character, 0 = none
+  int foundLine = 0;         // line of the last match, 0 = none
+  int foundColumn = 0;       // column of its last character, 0 = none
   int foundFirstColumn = 0;  // column of its first character, 0 = not known
   bool notFound = false;
 };
