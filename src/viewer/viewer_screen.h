@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 

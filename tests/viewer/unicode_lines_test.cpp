@@ -21,9 +21,7 @@ std::vector<std::string> shownLines(ViewerFixture& f, const std::vector<std::str
   f.openGif(GifBuilder().header().commentBlocks(blocks).trailer());
   fillStore(f.run);
   setStoreLine(f.run, 1, "HEADER");
-  f.run.viewer.textStartLine = 3;
-  f.run.viewer.loadOffset = kCommentOffset;
-  loadCommentLines(f.run);
+  loadCommentLines(f.run, kCommentOffset, 3);
   std::vector<std::string> lines;
   for (int line = 3; line <= f.run.viewer.viewerLineCount; ++line) {
     lines.push_back(f.console.cellsAsUtf8(storeCells(f.run.viewer.lines[line])));
