@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "ops/change_guard.h"
 #include "run/comment_spot.h"
 #include "run/run.h"
 #include "screen/console.h"
@@ -43,9 +44,11 @@ enum class PreviewText { cp437, utf8 };
 void showCommentPreview(Console& console, std::span<const std::uint8_t> data,
                         PreviewText text = PreviewText::cp437, bool whole = true);
 
-// Writes the trailer over the last comment's introducer and cuts the file behind it.
+// Writes the trailer over the last comment's introducer and cuts the file behind it: a
+// change of its own, complete once the file is cut.
 void truncateAtComment(Run& run);
-// Overwrites every data byte of the comment with a space; sizes and terminator stay.
-void eraseComment(Run& run, const CommentSpot& target);
+// Overwrites every data byte of the comment with a space, as part of change; sizes and
+// terminator stay.
+void eraseComment(Run& run, const CommentSpot& target, ChangeGuard& change);
 
 }  // namespace gifscrib
