@@ -18,10 +18,13 @@ void giveTerminalBack(Console& console) { static_cast<TerminalConsole&>(console)
 }  // namespace
 
 ProgramConsole openProgramConsole() {
+  const bool unicode = environmentLocaleIsUtf8();
   if (std::unique_ptr<TerminalConsole> terminal = TerminalConsole::open()) {
+    terminal->setShowsUnicode(unicode);
     return ProgramConsole{std::move(terminal), &giveTerminalBack};
   }
   auto memory = std::make_unique<MemoryConsole>();
+  memory->setShowsUnicode(unicode);
   if (!isatty(0)) memory->readKeysFrom(0);
   return ProgramConsole{std::move(memory), &writeTranscript};
 }
