@@ -32,6 +32,18 @@ void Console::writeLine(std::string_view bytes) {
   lineEnd();
 }
 
+void Console::placeGlyphs(int column, int row, std::string_view bytes) {
+  if (row < 1 || row > rows_ || column < 1 || column > columns_) return;
+  const std::size_t n = std::min(bytes.size(), static_cast<std::size_t>(columns_ - column + 1));
+  for (std::size_t i = 0; i < n; ++i) {
+    at(column + static_cast<int>(i), row) = Cell{static_cast<std::uint8_t>(bytes[i]), attr_};
+  }
+  if (n > 0) cellsWritten(index(column, row), n);
+  column_ = std::min(column + static_cast<int>(n), columns_);
+  row_ = row;
+  changed();
+}
+
 void Console::placeGlyph(std::uint8_t byte) {
   at(column_, row_) = Cell{byte, attr_};
   cellsWritten(index(column_, row_), 1);

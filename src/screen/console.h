@@ -37,6 +37,11 @@ class Console {
   void writeChar(std::uint8_t byte);
   void lineEnd();                          // CR then LF
   void writeLine(std::string_view bytes);  // the bytes, then a line end
+  // Places each byte's glyph from (column, row) on in the current attribute, control
+  // bytes too (nothing rings, returns or moves down), cut at the right edge: it never
+  // wraps or scrolls. The cursor ends after the last glyph, on the row's last column at
+  // most. A start outside the window places nothing and leaves the cursor.
+  void placeGlyphs(int column, int row, std::string_view bytes);
 
   void setCursor(int column, int row);  // 1-based, clamped to the window
   int cursorColumn() const { return column_; }

@@ -37,7 +37,7 @@ void repaintRows(Run& run, const ViewerState& s, int firstRow, int count) {
 
 // A box row, only where it does not cover the status row.
 void putBoxRow(Run& run, const ViewerState& s, int column, int row, std::string_view text) {
-  if (row < s.screenRows) putText(run, column, row, text);
+  if (row < s.screenRows) run.console.placeGlyphs(column, row, text);
 }
 
 // The character typed at entry position `at` (1-based), by the editing mode.
@@ -253,8 +253,9 @@ void showMatch(Run& run, ViewerState& s) {
   const int n = static_cast<int>(run.viewer.findText.size());
   const std::string_view text = storeLine(run, s.foundLine).text();
   run.console.setAttribute(kBrightAttribute);
-  putText(run, s.foundColumn - n + 1, s.foundLine - s.topLine + 1,
-          text.substr(static_cast<std::size_t>(s.foundColumn - n), static_cast<std::size_t>(n)));
+  run.console.placeGlyphs(
+      s.foundColumn - n + 1, s.foundLine - s.topLine + 1,
+      text.substr(static_cast<std::size_t>(s.foundColumn - n), static_cast<std::size_t>(n)));
   run.console.setAttribute(kTextAttribute);
 }
 

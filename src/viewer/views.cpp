@@ -20,8 +20,8 @@ void listLine(Run& run, std::string_view text) {
     const int room = con.columns() - con.cursorColumn() + 1;
     const std::string_view piece = text.substr(start, static_cast<std::size_t>(room));
     const bool fillsRow = static_cast<int>(piece.size()) == room;
-    // Cut to the row, so that putText never scrolls; the console's own line end does.
-    putText(run, con.cursorColumn(), con.cursorRow(), piece);
+    // Cut to the row, so that placing never scrolls; the console's own line end does.
+    run.console.placeGlyphs(con.cursorColumn(), con.cursorRow(), piece);
     start += piece.size();
     if (fillsRow) {
       con.lineEnd();
