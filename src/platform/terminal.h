@@ -11,6 +11,11 @@
 
 namespace gifscrib {
 
+// Gives the open terminal back as it was found: the give-back sequence, then the modes.
+// Async-signal-safe, for the handlers of the signals that end the program; does nothing
+// while no terminal is open.
+void giveTerminalBackFromSignal();
+
 struct TerminalPosition {
   int column = 1;  // 1-based
   int row = 1;

@@ -1,6 +1,7 @@
 #include "screen/console_memory.h"
 
 #include "platform/input.h"
+#include "platform/write_all.h"
 #include "screen/cp437.h"
 #include "screen/keys.h"
 
@@ -54,6 +55,10 @@ bool appendRow(std::string& text, std::span<const Cell> row) {
 }
 
 }  // namespace
+
+void MemoryConsole::atExit() {
+  writeAll(2, transcript());  // nothing is left to report a failure to
+}
 
 std::string MemoryConsole::transcript() const {
   // Built in one string: a long run keeps tens of thousands of rows.
