@@ -7,7 +7,6 @@
 #include "gif/format.h"
 #include "gif/sub_blocks.h"
 #include "ops/change_guard.h"
-#include "platform/signals.h"
 #include "run/first_line.h"
 #include "run/run_end.h"
 
@@ -40,15 +39,20 @@ void removeLastComment(Run& run) {
   const bool ask = !s.removeNoPrompt;
   if (spot.beforeTrailer) {
     if (ask && !confirmRemoval(run, spot, RemovalWay::truncate)) return;
+    // The cut cannot be undone (what it removes is not kept), so the change is complete
+    // with it and the line, made beforehand, follows.
+    const std::string doneLine = s.gifName + " truncated from start of Last Comment.";
     truncateAtComment(run);
-    run.console.writeLine(s.gifName + " truncated from start of Last Comment.");
+    run.console.writeLine(doneLine);
   } else if (spot.blank) {
     run.console.writeLine(
         "NOTE: The Last Comment is already blank and unsafe to remove by truncation.");
   } else {
     if (ask && !confirmRemoval(run, spot, RemovalWay::erase)) return;
-    eraseComment(run, spot);
+    ChangeGuard change(*run.gifFile);
+    eraseComment(run, spot, change);
     run.console.writeLine("Last comment erased (unsafe to remove by truncation).");
+    change.commit();
   }
 }
 
@@ -69,8 +73,10 @@ void removeNumberedComment(Run& run) {
     return;
   }
   if (!confirmRemoval(run, spot, RemovalWay::erase)) return;
-  eraseComment(run, spot);
+  ChangeGuard change(*run.gifFile);
+  eraseComment(run, spot, change);
   run.console.writeLine("Comment #" + number + " erased (unsafe to remove by truncation).");
+  change.commit();
 }
 
 bool confirmRemoval(Run& run, const CommentSpot& target, RemovalWay way) {
@@ -160,7 +166,6 @@ void showCommentPreview(Console& con, std::span<const std::uint8_t> data) {
 void truncateAtComment(Run& run) {
   File& gif = *run.gifFile;
   const std::int64_t start = run.lastComment.startOffset;
-  SignalDeferral deferral;
   ChangeGuard guard(gif);
   guard.keep(start, 1);
   gif.writeByteAt(start, kTrailer);
@@ -171,10 +176,8 @@ void truncateAtComment(Run& run) {
   guard.commit();
 }
 
-void eraseComment(Run& run, const CommentSpot& target) {
+void eraseComment(Run& run, const CommentSpot& target, ChangeGuard& guard) {
   File& gif = *run.gifFile;
-  SignalDeferral deferral;
-  ChangeGuard guard(gif);
   // The size bytes stay, every data byte becomes a space; written a piece at a time, the
   // old bytes of each piece kept by the guard first.
   SubBlockCursor blocks(gif, target.startOffset + 2, kErasePiece);
@@ -202,7 +205,6 @@ void eraseComment(Run& run, const CommentSpot& target) {
       stopIfSignalled(run);
     }
   }
-  guard.commit();
 }
 
 }  // namespace gifscrib

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "ops/change_guard.h"
 #include "run/comment_spot.h"
 #include "run/run.h"
 #include "screen/console.h"
@@ -35,9 +36,11 @@ std::vector<std::uint8_t> commentDataStart(File& gif, const CommentSpot& target,
 // when the comment is longer.
 void showCommentPreview(Console& console, std::span<const std::uint8_t> data);
 
-// Writes the trailer over the last comment's introducer and cuts the file behind it.
+// Writes the trailer over the last comment's introducer and cuts the file behind it: a
+// change of its own, complete once the file is cut.
 void truncateAtComment(Run& run);
-// Overwrites every data byte of the comment with a space; sizes and terminator stay.
-void eraseComment(Run& run, const CommentSpot& target);
+// Overwrites every data byte of the comment with a space, as part of change; sizes and
+// terminator stay.
+void eraseComment(Run& run, const CommentSpot& target, ChangeGuard& change);
 
 }  // namespace gifscrib

@@ -4,6 +4,7 @@ namespace gifscrib {
 namespace {
 int armedAt = 0;
 int seen = 0;
+int openChanges = 0;
 }  // namespace
 
 void armFileFault(int k) {
@@ -17,5 +18,9 @@ bool fileFaultDue() {
   ++seen;
   return armedAt > 0 && seen == armedAt;
 }
+
+void noteChangeOpened() { ++openChanges; }
+void noteChangeClosed() { --openChanges; }
+bool changeOpen() { return openChanges > 0; }
 
 }  // namespace gifscrib

@@ -255,7 +255,11 @@ TEST(EraseComment, BlanksEveryDataByteOfALongComment) {
   const Fixture f = fixture({std::string(70000, 'q')}, GifBuilder().image().trailer().bytes());
   dir.write("PIC.GIF", f.bytes);
   RunOnFile o("PIC.GIF");
-  eraseComment(o.run, f.spots[0]);
+  {
+    ChangeGuard change(*o.run.gifFile);
+    eraseComment(o.run, f.spots[0], change);
+    change.commit();
+  }
   EXPECT_EQ(fixture({std::string(70000, ' ')}, GifBuilder().image().trailer().bytes()).bytes,
             dir.read("PIC.GIF"));
 }
