@@ -16,6 +16,12 @@ namespace gifscrib {
 // while no terminal is open.
 void giveTerminalBackFromSignal();
 
+// Whether the locale the environment names for character types is UTF-8: the first of
+// LC_ALL, LC_CTYPE and LANG that is set and not empty (null when unset) decides; no
+// locale at all is not UTF-8.
+bool localeNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+bool environmentLocaleIsUtf8();  // the same for this process's environment
+
 struct TerminalPosition {
   int column = 1;  // 1-based
   int row = 1;

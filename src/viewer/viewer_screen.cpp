@@ -31,7 +31,7 @@ void drawStatusRow(Run& run, const ViewerState& s) {
   int column = 1;
   for (const Piece& piece : kPieces) {
     con.setAttribute(piece.attr);
-    run.console.placeGlyphs(column, s.screenRows, piece.text);
+    run.console.placeText(column, s.screenRows, piece.text);
     column += static_cast<int>(piece.text.size());
   }
   con.setAttribute(kTextAttribute);
@@ -44,7 +44,7 @@ void drawLineIndicator(Run& run, const ViewerState& s) {
   const int digits = static_cast<int>(top.size() + bottom.size());
   indicator.append(static_cast<std::size_t>(std::max(0, 7 - digits)), ' ');
   run.console.setAttribute(kBarAttribute);
-  run.console.placeGlyphs(1, s.screenRows, indicator);
+  run.console.placeText(1, s.screenRows, indicator);
   run.console.setAttribute(kTextAttribute);
 }
 
@@ -107,12 +107,21 @@ void runKeyLoop(Run& run, ViewerState& s) {
 
 }  // namespace
 
+std::vector<Cell> storeCells(const ViewerLine& line) {
+  std::vector<Cell> cells(line.length);
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    cells[k].ch = static_cast<std::uint8_t>(line.chars[k]);
+    cells[k].glyph = line.glyphs[k];
+  }
+  return cells;
+}
+
 void drawStoreRow(Run& run, const ViewerState& s, int row, int line) {
   if (row < 1 || row > s.screenRows - 1) return;
-  const std::string_view text = storeLine(run, line).text();
-  run.console.placeGlyphs(1, row, text);
-  if (static_cast<int>(text.size()) < s.screenColumns) {
-    run.console.setCursor(static_cast<int>(text.size()) + 1, row);
+  const ViewerLine& text = storeLine(run, line);
+  run.console.placeGlyphs(1, row, storeCells(text));
+  if (text.length < s.screenColumns) {
+    run.console.setCursor(text.length + 1, row);
     run.console.clearToEndOfRow();
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "run/run.h"
 
@@ -22,8 +23,9 @@ struct ViewerState {
   std::uint16_t savedCursorShape = 0;
   bool findPressed = false;
   bool repeatPressed = false;
-  int foundLine = 0;    // line of the last match, 0 = none
-  int foundColumn = 0;  // column of its last character, 0 = none
+  int foundLine = 0;         // line of the last match, 0 = none
+  int foundColumn = 0;       // column of its last character, 0 = none
+  int foundFirstColumn = 0;  // column of its first character, 0 = not known
   bool notFound = false;
 };
 
@@ -37,5 +39,9 @@ void drawPage(Run& run, ViewerState& state);
 // Writes store line `line` on text row `row` from column 1: the first 80 columns at most,
 // the rest of the row cleared. Rows outside the text rows are left alone.
 void drawStoreRow(Run& run, const ViewerState& state, int row, int line);
+
+// A store line as console cells (their attributes left as made): its bytes, and the
+// characters of UTF-8 text.
+std::vector<Cell> storeCells(const ViewerLine& line);
 
 }  // namespace gifscrib

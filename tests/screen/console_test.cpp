@@ -1,4 +1,4 @@
-// Placing glyphs at a cell: every byte shows as its glyph, the row is cut at its right
+// Placing text at a cell: every byte shows as its glyph, the row is cut at its right
 // edge, and nothing wraps, scrolls or moves the cursor off the row.
 #include "screen/console.h"
 
@@ -9,10 +9,10 @@
 namespace gifscrib {
 namespace {
 
-TEST(PlaceGlyphs, ControlBytesAreGlyphsAndTheRowIsCutAtItsEdge) {
+TEST(PlaceText, ControlBytesAreGlyphsAndTheRowIsCutAtItsEdge) {
   MemoryConsole con(10, 3);
   con.setAttribute(0x1E);
-  con.placeGlyphs(7, 3, std::string_view("a\a\n\rbcdef", 9));
+  con.placeText(7, 3, std::string_view("a\a\n\rbcdef", 9));
   EXPECT_EQ((Cell{'a', 0x1E}), con.cell(7, 3));
   EXPECT_EQ((Cell{0x07, 0x1E}), con.cell(8, 3));
   EXPECT_EQ((Cell{0x0A, 0x1E}), con.cell(9, 3));
@@ -23,14 +23,14 @@ TEST(PlaceGlyphs, ControlBytesAreGlyphsAndTheRowIsCutAtItsEdge) {
   EXPECT_EQ(0, con.bellCount());
 }
 
-TEST(PlaceGlyphs, TheCursorEndsAfterTheTextAndAStartOutsideTheWindowPlacesNothing) {
+TEST(PlaceText, TheCursorEndsAfterTheTextAndAStartOutsideTheWindowPlacesNothing) {
   MemoryConsole con(10, 3);
-  con.placeGlyphs(2, 2, "xyz");
+  con.placeText(2, 2, "xyz");
   EXPECT_EQ(" xyz", con.rowText(2));
   EXPECT_EQ(5, con.cursorColumn());
   EXPECT_EQ(2, con.cursorRow());
-  con.placeGlyphs(11, 1, "q");
-  con.placeGlyphs(1, 4, "q");
+  con.placeText(11, 1, "q");
+  con.placeText(1, 4, "q");
   EXPECT_EQ(5, con.cursorColumn());
   EXPECT_EQ("", con.rowText(1));
   EXPECT_EQ("", con.rowText(3));
