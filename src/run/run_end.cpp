@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "run/first_line.h"
 #include "run/run.h"
 
 namespace gifscrib {
@@ -35,18 +36,14 @@ void clearPreviousRow(Run& run) {
 void reportNumberTooHigh(Run& run, int commentsFound) {
   const RunSettings& s = run.settings;
   const int k = commentsFound;
-  const bool viewing = s.viewAll || s.viewNumber > 0;
-  // The message replaces the search's progress line when the failing request is the
-  // first one the all-comments pass runs; otherwise it follows that request's output.
-  if (s.viewNumber > k || (!viewing && s.extractNumber > k) ||
-      (!viewing && s.extractNumber == 0 && s.removeNumber > k)) {
-    clearPreviousRow(run);
-  } else {
-    run.console.lineEnd();
-  }
-  const char* request = s.viewNumber > k      ? "to view"
-                        : s.extractNumber > k ? "to extract"
-                                              : "to remove";
+  // The message stands where the failing request's own first line would.
+  const Operation failing = s.viewNumber > k      ? Operation::view
+                            : s.extractNumber > k ? Operation::extract
+                                                  : Operation::remove;
+  placeFirstLine(run, Pass::allComments, failing);
+  const char* request = failing == Operation::view      ? "to view"
+                        : failing == Operation::extract ? "to extract"
+                                                        : "to remove";
   run.console.writeLine("PROBLEM: Comment number " + std::string(request) + " exceeds number (" +
                         std::to_string(k) + ") of comments present.");
   finish(run);

@@ -10,29 +10,23 @@
 namespace gifscrib {
 namespace {
 
-// Loads one comment under the header lines, its text from `textStartLine` on.
-void loadComment(Run& run, const CommentSpot& spot, int textStartLine) {
-  run.viewer.textStartLine = textStartLine;
-  run.viewer.loadOffset = spot.startOffset;
-  loadCommentLines(run);
-}
-
 // One store line written as a row of its own at the cursor, so the listing looks the same
-// on a screen of any width: on 80 columns exactly the 80 characters of the line.
-void listLine(Run& run, std::string_view text) {
+// on a screen of any width: on 80 columns exactly the 80 columns of the line.
+void listLine(Run& run, const ViewerLine& line) {
   Console& con = run.console;
-  const std::size_t end = text.find_last_not_of(' ');
-  text = end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-  for (std::size_t start = 0; start < text.size();) {
+  std::vector<Cell> cells = storeCells(line);
+  while (!cells.empty() && cells.back().isBlank()) cells.pop_back();
+  for (std::size_t start = 0; start < cells.size();) {
     const int room = con.columns() - con.cursorColumn() + 1;
-    const std::string_view piece = text.substr(start, static_cast<std::size_t>(room));
-    const bool fillsRow = static_cast<int>(piece.size()) == room;
-    // Cut to the row, so that putText never scrolls; the console's own line end does.
-    putText(run, con.cursorColumn(), con.cursorRow(), piece);
-    start += piece.size();
+    const std::size_t count = std::min(cells.size() - start, static_cast<std::size_t>(room));
+    const bool fillsRow = static_cast<int>(count) == room;
+    // Cut to the row, so that nothing here scrolls; the console's own line end does.
+    con.placeGlyphs(con.cursorColumn(), con.cursorRow(),
+                    std::span<const Cell>(cells).subspan(start, count));
+    start += count;
     if (fillsRow) {
       con.lineEnd();
-      if (start == text.size()) return;
+      if (start == cells.size()) return;
     }
   }
   con.clearToEndOfRow();
@@ -62,7 +56,7 @@ void viewLastComment(Run& run) {
   }
   fillStore(run);
   setStoreLine(run, 1, "The Last Comment " + v.lastMarkText + "in " + name + " reads:");
-  loadComment(run, spot, 3);
+  loadCommentLines(run, spot.startOffset, 3);
   presentLines(run);
 }
 
@@ -93,7 +87,7 @@ void viewNumberedComment(Run& run) {
     if (s.markPositions) v.numberMarkText = " (@" + at + ")";
     setStoreLine(run, 1, "COMMENT #" + number + v.numberMarkText + " in " + s.gifName + " reads:");
   }
-  loadComment(run, spot, 3);
+  loadCommentLines(run, spot.startOffset, 3);
   presentLines(run);
 }
 
@@ -137,8 +131,8 @@ void viewAllComments(Run& run) {
       setStoreLine(run, textStartLine - 2,
                    "COMMENT #" + std::to_string(j) + v.allMarkText + ending);
     }
-    loadComment(run, spot, textStartLine);  // a blank comment is loaded too: it trims away
-    textStartLine = v.viewerLineCount + 5;
+    // A blank comment is loaded too: it trims away.
+    textStartLine = loadCommentLines(run, spot.startOffset, textStartLine) + 5;
   }
   presentLines(run);
 }
@@ -147,7 +141,7 @@ void presentLines(Run& run) {
   ViewerRecords& v = run.viewer;
   if (v.viewerLineCount < v.inlineThreshold) {
     clearPreviousRow(run);
-    for (int line = 1; line <= v.viewerLineCount; ++line) listLine(run, v.lines[line].text());
+    for (int line = 1; line <= v.viewerLineCount; ++line) listLine(run, v.lines[line]);
     return;
   }
   completeForViewing(run, run.console.rows());
