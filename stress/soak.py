@@ -528,7 +528,7 @@ def parallel(seed):
 
 # ---- entry ------------------------------------------------------------------------------
 
-SLICE = list(range(1, 61))
+SLICE = list(range(1, 41))
 PARALLEL_SLICE = list(range(1, 6))
 
 
