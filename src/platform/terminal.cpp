@@ -13,7 +13,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/signals.h"
 #include "platform/write_all.h"
 
 namespace gifscrib {
@@ -39,8 +38,10 @@ volatile sig_atomic_t gWindowChanged = 0;
 volatile sig_atomic_t gResumed = 0;
 int gWakePipe[2] = {-1, -1};
 
-// Runs inside a signal handler: only async-signal-safe calls.
-void giveBackFromSignal() {
+}  // namespace
+
+void giveTerminalBackFromSignal() {
+  // Runs inside a signal handler: only async-signal-safe calls.
   if (gFd < 0) return;
   const int active = gGiveBackActive;
   // CAN first: it cancels an escape sequence the interrupted output may have left open.
@@ -48,6 +49,8 @@ void giveBackFromSignal() {
   writeAll(gFd, std::string_view(gGiveBack[active], gGiveBackLength[active]));
   if (gHaveFound) tcsetattr(gFd, TCSANOW, &gFound);
 }
+
+namespace {
 
 void wakeWaiter() {
   if (gWakePipe[1] < 0) return;
@@ -84,7 +87,7 @@ void installStopHandler();
 // the program goes on at once.
 void onStop(int) {
   const int savedErrno = errno;
-  giveBackFromSignal();
+  giveTerminalBackFromSignal();
   signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -217,7 +220,6 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open() {
   gFd = fd;
   gFound = found;
   gHaveFound = 1;
-  handleEndingSignals(&giveBackFromSignal);
 
   termios raw = found;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);

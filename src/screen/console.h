@@ -120,6 +120,9 @@ class Console {
   // The terminal backend shows the viewer on the alternate screen; no-ops elsewhere.
   virtual void enterAlternateScreen() {}
   virtual void leaveAlternateScreen() {}
+  // The backend's last step, once the program's run is over: the terminal console gives
+  // the terminal back, the memory console writes its transcript to standard error.
+  virtual void atExit() {}
 
  protected:
   virtual void bell() {}

@@ -42,7 +42,7 @@ void repaintRows(Run& run, const ViewerState& s, int firstRow, int count) {
 
 // A box row, only where it does not cover the status row.
 void putBoxRow(Run& run, const ViewerState& s, int column, int row, std::string_view text) {
-  if (row < s.screenRows) putText(run, column, row, text);
+  if (row < s.screenRows) run.console.placeText(column, row, text);
 }
 
 // The character of a find-text key: a code page 437 code's glyph, or the code point.

@@ -31,7 +31,7 @@ void drawStatusRow(Run& run, const ViewerState& s) {
   int column = 1;
   for (const Piece& piece : kPieces) {
     con.setAttribute(piece.attr);
-    putText(run, column, s.screenRows, piece.text);
+    run.console.placeText(column, s.screenRows, piece.text);
     column += static_cast<int>(piece.text.size());
   }
   con.setAttribute(kTextAttribute);
@@ -44,7 +44,7 @@ void drawLineIndicator(Run& run, const ViewerState& s) {
   const int digits = static_cast<int>(top.size() + bottom.size());
   indicator.append(static_cast<std::size_t>(std::max(0, 7 - digits)), ' ');
   run.console.setAttribute(kBarAttribute);
-  putText(run, 1, s.screenRows, indicator);
+  run.console.placeText(1, s.screenRows, indicator);
   run.console.setAttribute(kTextAttribute);
 }
 
@@ -106,10 +106,6 @@ void runKeyLoop(Run& run, ViewerState& s) {
 }
 
 }  // namespace
-
-void putText(Run& run, int column, int row, std::string_view bytes) {
-  run.console.placeText(column, row, bytes);
-}
 
 std::vector<Cell> storeCells(const ViewerLine& line) {
   std::vector<Cell> cells(line.length);

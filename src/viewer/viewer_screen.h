@@ -53,11 +53,6 @@ void redrawViewer(Run& run, ViewerState& state);
 // the rest of the row cleared. Rows outside the text rows are left alone.
 void drawStoreRow(Run& run, const ViewerState& state, int row, int line);
 
-// Writes bytes from (column, row) in the current attribute, cut at the right edge, each
-// byte as its glyph: nothing written here ever moves the cursor to another row or
-// scrolls the screen. Leaves the cursor after the text.
-void putText(Run& run, int column, int row, std::string_view bytes);
-
 // A store line as console cells (their attributes left as made): its bytes, and the
 // characters of UTF-8 text.
 std::vector<Cell> storeCells(const ViewerLine& line);
