@@ -494,10 +494,13 @@ def parallel(seed):
                                  stdout=subprocess.DEVNULL, stderr=err)
             procs.append((p, err, expect, args))
         for _ in range(rng.randint(0, 3)):
+            # Readers: a count, or an extraction of the last comment, which must then hold
+            # the last comment of some moment: the file's own or one run's.
+            args = rng.choice([["pic"], ["pic", "/x"]])
             err = tempfile.TemporaryFile()
-            p = subprocess.Popen([program(), "pic"], cwd=work, stdin=subprocess.DEVNULL,
+            p = subprocess.Popen([program()] + args, cwd=work, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=err)
-            procs.append((p, err, None, ["pic"]))
+            procs.append((p, err, None, args))
         completed = list(before)
         problems = []
         for p, err, expect, args in procs:
@@ -510,6 +513,12 @@ def parallel(seed):
                 completed.append(expect)
         with open(os.path.join(work, GIF), "rb") as f:
             final = f.read()
+        possible = set(completed[len(before):]) | set(before[-1:])
+        for n in os.listdir(work):
+            if n.startswith("X"):
+                with open(os.path.join(work, n), "rb") as f:
+                    if f.read() not in possible:
+                        problems.append("%s holds no comment that was ever the last" % n)
         found = [model.data_of(final, c) for c in model.find_comments(final)]
         if sorted(found) != sorted(completed):
             missing = [c[:24] for c in completed if c not in found]
