@@ -373,7 +373,12 @@ def external_change(rng, files):
 
 def sequence(seed, stop_at=None, keep=None, log=None):
     """Runs one seeded sequence; returns the number of program runs. Raises Disagreement."""
+    global GIF, TEXTS
     rng = random.Random(seed)
+    # The names on disk in either letter case: the program finds them ignoring case, and
+    # names the files it makes in upper case.
+    GIF = rng.choice(["PIC.GIF", "PIC.GIF", "pic.gif", "Pic.gif"])
+    TEXTS = [rng.choice([n, n.lower()]) for n in ("T1.TXT", "T2.TXT", "T3.TXT")]
     files = initial_files(rng)
     steps = rng.randint(20, 50)
     work = keep or tempfile.mkdtemp(prefix="soak-")
@@ -453,6 +458,8 @@ def shell_quote(a):
 def parallel(seed):
     """Several runs at once on one file: afterwards the file holds exactly its earlier
     comments and those of the runs that said "Completed.", each whole. Returns the runs."""
+    global GIF
+    GIF = "PIC.GIF"
     rng = random.Random(seed)
     work = tempfile.mkdtemp(prefix="soak-par-")
     try:
