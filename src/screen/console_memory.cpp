@@ -1,6 +1,7 @@
 #include "screen/console_memory.h"
 
 #include "platform/input.h"
+#include "platform/write_all.h"
 #include "screen/keys.h"
 
 namespace gifscrib {
@@ -40,6 +41,10 @@ int MemoryConsole::readKey() {
 
 void MemoryConsole::scrolledOff(std::span<const Cell> topRow) {
   scrolled_.emplace_back(topRow.begin(), topRow.end());
+}
+
+void MemoryConsole::atExit() {
+  writeAll(2, transcript());  // nothing is left to report a failure to
 }
 
 std::string MemoryConsole::transcript() const {

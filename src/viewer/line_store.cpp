@@ -24,8 +24,7 @@ constexpr int kMarksPerCharacter = 4;
 // One load of one comment: where the next byte goes, and whether the limit stopped it.
 class Loader {
  public:
-  Loader(Run& run, int textStartLine, bool unicode)
-      : run_(run), v_(run.viewer), unicode_(unicode) {
+  Loader(Run& run, int textStartLine, bool unicode) : run_(run), v_(run.viewer), unicode_(unicode) {
     line_ = textStartLine;
     sourceLineStart_ = line_;
     v_.viewerLineCount = line_;

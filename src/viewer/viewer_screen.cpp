@@ -31,7 +31,7 @@ void drawStatusRow(Run& run, const ViewerState& s) {
   int column = 1;
   for (const Piece& piece : kPieces) {
     con.setAttribute(piece.attr);
-    putText(run, column, s.screenRows, piece.text);
+    run.console.placeText(column, s.screenRows, piece.text);
     column += static_cast<int>(piece.text.size());
   }
   con.setAttribute(kTextAttribute);
@@ -44,7 +44,7 @@ void drawLineIndicator(Run& run, const ViewerState& s) {
   const int digits = static_cast<int>(top.size() + bottom.size());
   indicator.append(static_cast<std::size_t>(std::max(0, 7 - digits)), ' ');
   run.console.setAttribute(kBarAttribute);
-  putText(run, 1, s.screenRows, indicator);
+  run.console.placeText(1, s.screenRows, indicator);
   run.console.setAttribute(kTextAttribute);
 }
 
@@ -107,10 +107,6 @@ void runKeyLoop(Run& run, ViewerState& s) {
 
 }  // namespace
 
-void putText(Run& run, int column, int row, std::string_view bytes) {
-  run.console.placeText(column, row, bytes);
-}
-
 std::vector<Cell> storeCells(const ViewerLine& line) {
   std::vector<Cell> cells(line.length);
   for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -131,6 +127,7 @@ void drawStoreRow(Run& run, const ViewerState& s, int row, int line) {
 }
 
 void drawPage(Run& run, ViewerState& s) {
+  s.highlightShown = false;
   run.console.setAttribute(kTextAttribute);
   for (int line = s.topLine; line <= s.bottomLine; ++line) {
     drawStoreRow(run, s, line - s.topLine + 1, line);
@@ -138,6 +135,25 @@ void drawPage(Run& run, ViewerState& s) {
   s.bottomLine = std::min(s.bottomLine, run.viewer.viewerLineCount);
   drawLineIndicator(run, s);
   run.console.setCursor(s.screenColumns, s.screenRows);
+}
+
+void redrawViewer(Run& run, ViewerState& s) {
+  Console& con = run.console;
+  s.screenRows = con.rows();
+  s.screenColumns = con.columns();
+  const bool highlighted = s.highlightShown;
+  const std::uint8_t attribute = con.attribute();
+  drawStatusRow(run, s);
+  // The same top line; the page keys go by the new page height from here on.
+  s.bottomLine = s.topLine + s.screenRows - 2;
+  drawPage(run, s);
+  if (highlighted) highlightMatch(run, s);
+  switch (s.overlay) {
+    case ViewerOverlay::findPrompt: drawFindBox(run, s); break;
+    case ViewerOverlay::notFound: drawNotFoundBox(run, s); break;
+    case ViewerOverlay::none: break;  // the cursor stays parked bottom right
+  }
+  con.setAttribute(attribute);
 }
 
 void runViewer(Run& run) {
@@ -154,8 +170,15 @@ void runViewer(Run& run) {
   s.topLine = 1;
   s.bottomLine = s.screenRows - 1;
   drawPage(run, s);
-
-  runKeyLoop(run, s);
+  {
+    // The viewer follows window changes while it runs, and only then.
+    struct ResizeFollower {
+      Console& con;
+      ~ResizeFollower() { con.setResizeHandler({}); }
+    } follower{con};
+    con.setResizeHandler([&run, &s] { redrawViewer(run, s); });
+    runKeyLoop(run, s);
+  }
 
   setCursorShape(run.console, run.video, s.savedCursorShape);
   showCursor(run.console, run.video);
