@@ -2,7 +2,7 @@
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
 
 The seeds are the kinds of file the tests build byte by byte, the bundled sample and the
-real-world GIFs of ../shared/gif-corpus/ (or $GIFSCRIB_SHARED/gif-corpus/; copied, so the corpora stand on their own).
+real-world GIFs of tests/data/gif-corpus/ (copied, so the corpora stand on their own).
 Run it again after changing a target's input format; it replaces the seed files it
 writes and leaves findings that were added by hand alone.
 """
@@ -11,8 +11,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-SHARED = os.environ.get("GIFSCRIB_SHARED", os.path.join(ROOT, "..", "shared"))
-SHARED = os.path.join(SHARED, "gif-corpus")
+REAL = os.path.join(ROOT, "tests", "data", "gif-corpus")
 MAX_REAL = 30000  # real-world files above this size stay out of the corpora
 
 
@@ -117,11 +116,9 @@ TEXTS = {
 
 
 def real_files():
-    if not os.path.isdir(SHARED):
-        return {}
     out = {}
-    for name in sorted(os.listdir(SHARED)):
-        path = os.path.join(SHARED, name)
+    for name in sorted(os.listdir(REAL)):
+        path = os.path.join(REAL, name)
         if name.lower().endswith(".gif") and os.path.getsize(path) <= MAX_REAL:
             with open(path, "rb") as f:
                 out["real-" + name[:-4]] = f.read()

@@ -248,7 +248,11 @@ def filler_start(gif):
 
 
 def byte_before_trailer_is_spare(gif, size):
-    """/t- may take the byte at size - 2 only when the walk reaches it as a stray 0x00."""
+    """/t- may take the byte at size - 2 only when the walk reaches it as a stray 0x00. In
+    a file of at most 7 bytes that byte is the signature's, which the comment never
+    overwrites: it then starts behind the signature."""
+    if size - 2 < SIGNATURE:
+        return True
     if size < 13:
         return False
     p = 13 + _colour_table(gif[10])

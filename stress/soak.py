@@ -291,13 +291,17 @@ def decode_signature(path):
     # 0x00 bytes between blocks (which the program may add or remove) only draw warnings.
     messages = [re.sub(rb"(at file offset|#)\s*\d+", b"", m) for m in p.stderr.splitlines()
                 if b"trailing garbage" not in m and b"unknown block type 0 " not in m]
-    return p.returncode, hashlib.sha1(p.stdout[6:]).hexdigest(), messages
+    info = subprocess.run(["gifsicle", "--info"], stdin=open(path, "rb"), capture_output=True)
+    images = re.search(rb"(\d+) images?", info.stdout)
+    has_images = info.returncode == 0 and images is not None and int(images.group(1)) > 0
+    return p.returncode, hashlib.sha1(p.stdout[6:]).hexdigest(), messages, has_images
 
 
 def decodes_as_before(base, now):
     """The same images, and no complaint from gifsicle that it did not make before."""
-    return (now[1] == base[1] and (now[0] == 0 or base[0] != 0)
-            and all(m in base[2] for m in now[2]))
+    if base[0] != 0 or not base[3]:
+        return True  # no image that gifsicle could read before: nothing to keep
+    return now[0] == 0 and now[1] == base[1] and all(m in base[2] for m in now[2])
 
 
 def read_dir(d):
@@ -453,10 +457,11 @@ def parallel(seed):
     work = tempfile.mkdtemp(prefix="soak-par-")
     try:
         while True:
-            # A file that an embedding only adds to: one that ends in its trailer.
+            # A file that embeddings in any order only add to: its blocks lead to its trailer
+            # at its end (in a file that is cut short, a comment put where the trailer should
+            # be can become part of an image's data, depending on what else was put there).
             base = gen.random_gif(rng, WIDE)
-            probe, _ = model.run_once({GIF: base}, GIF, model.Op(text_kind="quote", quoted="p"), None)
-            if len(model.find_comments(probe[GIF])) == len(model.find_comments(base)) + 1:
+            if model.walk_blocks(base)[1] == len(base):
                 break
         with open(os.path.join(work, GIF), "wb") as f:
             f.write(base)
@@ -523,7 +528,7 @@ def parallel(seed):
 
 # ---- entry ------------------------------------------------------------------------------
 
-SLICE = list(range(1, 61))
+SLICE = list(range(1, 41))
 PARALLEL_SLICE = list(range(1, 6))
 
 

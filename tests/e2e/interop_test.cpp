@@ -447,7 +447,6 @@ TEST(Interoperability, CommentsOtherToolsWriteAreReadByGifscrib) {
 // (hopper_zero_comment_subblocks.gif; the other tools show no comment either).
 TEST(Interoperability, CorpusCommentsAsOtherToolsReportThem) {
   const std::string corpus = test::corpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "the shared GIF corpus is not beside the repository";
   const bool haveGifsicle = toolInstalled("gifsicle"), haveExiftool = toolInstalled("exiftool");
   if (!haveGifsicle && !haveExiftool) GTEST_SKIP() << "neither gifsicle nor exiftool is installed";
   TempDir dir;

@@ -297,10 +297,9 @@ TEST(Searches, StopAtTheTenthOfTwelveComments) {
 }
 
 TEST(Searches, RealWorldCommentBeforeTheImage) {
-  const std::optional<Bytes> bytes = test::corpusFile("chi.gif");
-  if (!bytes) GTEST_SKIP() << "the shared GIF corpus is not beside the repository";
+  const Bytes bytes = test::corpusFile("chi.gif");
   TempDir dir;
-  dir.write("CHI.GIF", *bytes);
+  dir.write("CHI.GIF", bytes);
   RunOnFile last("CHI.GIF");
   ASSERT_TRUE(last.call(findLastComment));
   RunOnFile all("CHI.GIF");

@@ -131,6 +131,17 @@ void PtySession::send(std::string_view bytes) {
   if (master_ >= 0) writeAll(master_, bytes);
 }
 
+void PtySession::resize(int columns, int rows) {
+  pump(0);
+  screen_.resize(columns, rows);
+  options_.columns = columns;
+  options_.rows = rows;
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);
+}
+
 bool PtySession::waitForText(std::string_view text, int timeoutMs) {
   const long long deadline = nowMs() + timeoutMs;
   for (;;) {

@@ -44,6 +44,9 @@ class PtySession {
   bool start(const std::vector<std::string>& args, const std::string& cwd);
 
   void send(std::string_view bytes);  // keys, as a terminal sends them
+  // The window dragged to a new size: the emulator takes it, then the program is told
+  // (the kernel sends it SIGWINCH).
+  void resize(int columns, int rows);
   // Waits until text shows anywhere on the screen; false after the time-out.
   bool waitForText(std::string_view text, int timeoutMs = 5000);
 
