@@ -82,7 +82,9 @@ bool ScanWorkers::wentOnAfter(std::size_t index, std::int64_t chunks) {
   std::unique_lock lock(mutex_);
   // Workers held back by a full window take their next files meanwhile.
   if (waitingWorkers_.load() > 0) workersWake_.notify_all();
-  const std::int64_t target = chunks + kChunksPerWake - 1;
+  const std::int64_t target = chunks > std::numeric_limits<std::int64_t>::max() - kChunksPerWake
+                                  ? chunks
+                                  : chunks + kChunksPerWake - 1;
   s.awaited.store(target);
   while (s.wentOn.load() < target && !s.ended.load()) screenWakes_.wait(lock);
   s.awaited.store(0);
