@@ -95,7 +95,6 @@ ScanResult& ScanWorkers::result(std::size_t index) { return slot(index).result; 
 
 void ScanWorkers::release(std::size_t index) {
   Slot& s = slot(index);
-  s.result = {};
   s.wentOn.store(0);
   s.ended.store(false);
   released_.store(index + 1);
@@ -145,6 +144,7 @@ void ScanWorkers::work() {
 void ScanWorkers::search(std::size_t index, ChunkBuffer& buffer) {
   Slot& s = slot(index);
   ScanResult& r = s.result;
+  r = {};  // here rather than on the screen's thread, which has enough to do
   FailedAt stage = FailedAt::opening;
   // What the search throws (a run-time error as a run end, or running out of memory) is
   // carried to the screen, which throws it again where the search would have on one
