@@ -503,6 +503,8 @@ def parallel(seed, keep=False):
             if rng.random() < 0.3:
                 op.after = True
                 args.append("/t+")
+            if rng.random() < 0.2:
+                args.append("/b")  # the backup: the file as one moment left it
             data = model.embedded_bytes(op, open(os.path.join(work, op.text_name), "rb").read()
                                         if op.text_kind == "file" else b"")
             probe = model.find_comments(b"GIF89a" + bytes(7) + data)
@@ -541,6 +543,13 @@ def parallel(seed, keep=False):
                 with open(os.path.join(work, n), "rb") as f:
                     if f.read() not in possible:
                         problems.append("%s holds no comment that was ever the last" % n)
+        for n in sorted(os.listdir(work)):
+            if ".BK" in n:
+                with open(os.path.join(work, n), "rb") as f:
+                    backup = f.read()
+                held = [model.data_of(backup, c) for c in model.find_comments(backup)]
+                if held[:len(before)] != before or any(c not in completed for c in held):
+                    problems.append("%s holds no moment of the file: %d comments" % (n, len(held)))
         found = [model.data_of(final, c) for c in model.find_comments(final)]
         if sorted(found) != sorted(completed):
             missing = [c[:24] for c in completed if c not in found]
