@@ -83,6 +83,7 @@ void TerminalConsole::leaveAlternateScreen() {
 
 void TerminalConsole::giveBack() {
   if (givenBack_) return;
+  takeTerminalEvents();  // a stop or a window change since the last key poll
   dirty_ = true;
   present();
   givenBack_ = true;
