@@ -92,7 +92,8 @@ Walked walk(const Bytes& b) {
     if (b[at] == 0x3B) {
       w.trailer = static_cast<std::int64_t>(at);
       return w;
-    } else if (b[at] == 0x21 && at + 1 < b.size() && b[at + 1] == 0xFE) {
+    }
+    if (b[at] == 0x21 && at + 1 < b.size() && b[at + 1] == 0xFE) {
       at += 2;
       if (!subBlocks(data)) w.problem = "comment cut short";
       w.comments[static_cast<std::int64_t>(start)] = std::string(data.begin(), data.end());
