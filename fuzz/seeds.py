@@ -42,6 +42,21 @@ def blocks(*parts):
     return bytes(out)
 
 
+def image_with(data):
+    """A 1x1 image whose LZW data is these bytes, in sub-blocks of 255."""
+    out = bytearray([0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2])
+    for at in range(0, len(data), 255):
+        part = data[at:at + 255]
+        out.append(len(part))
+        out += part
+    out.append(0)
+    return bytes(out)
+
+
+# Image data that holds a 0x21 0xFE pair whose supposed sub-blocks end as a comment's do.
+PHANTOM = image_with(b"\x07" * 10 + b"\x21\xfe\x01\x41\x00" + b"\x07" * 30)
+LONG_CUT = image_with(b"\x07" * 10 + b"\x21\xfe\x01\x41\x00" + b"\x07" * 3000)[:1500]
+
 EMPTY = b"\x21\xfe\x00\x00"
 TRAILER = b"\x3b"
 
@@ -70,6 +85,16 @@ FILES = {
     "cut-short": header() + b"\x21\xfe\x10abc",
     "tiny-6": b"GIF89a",
     "tiny-8": b"GIF89a\x21\xfe",
+    # Where the blocks are: pairs inside image data, binary comments, the layouts that
+    # embedding leaves, and blocks that cannot be followed.
+    "phantom-in-image": header() + PHANTOM + comment(b"real") + TRAILER,
+    "phantom-after-comment": header() + comment(b"real") + PHANTOM + TRAILER,
+    "binary-comment": header() + blocks(b"a\x00b", b"\x00") + image() + TRAILER,
+    "standard-empty-comment": header() + b"\x21\xfe\x00" + image() + TRAILER,
+    "after-trailer-placement": header() + image() + b"\x00" + comment(b"x") + b"\x00" + comment(b"y") + TRAILER,
+    "stray-then-blocks": header() + comment(b"one") + b"\x41" + comment(b"two") + PHANTOM + comment(b"three") + TRAILER,
+    "cut-short-image": header() + LONG_CUT + comment(b"end") + TRAILER,
+    "colour-table-past-end": b"GIF89a" + bytes([1, 0, 1, 0, 0x87, 0, 0]) + comment(b"x") + TRAILER,
 }
 
 # Comment texts for the loader and the preview: line ends, tabs, bells, backspaces,
@@ -158,6 +183,16 @@ def main():
         "pic /", "pic/v", "pic " + "n" * 100, 'pic "' + "w " * 80 + '"',
     ]
     write("command_line", {"line-%02d" % i: s.encode() for i, s in enumerate(lines)})
+    # Words separated by NUL bytes: host paths, which stay whole and are never switches.
+    words = [
+        ["SUB/INNER.GIF"], ["SUB/INNER.GIF", "/v"], ["my pic.gif"], ["/x", "my pic.gif"],
+        ["/a", "SUB/"], ["SUB", "/a"], ["SUB/", "/A"], ["pic", "SUB/Text.txt"],
+        ["SUB/INNER.GIF", "SUB/Text.txt", "/s2"], ["pic", "SUB/"], ["SUB/none.gif"],
+        ["pic", '"see', "SUB/INNER.GIF", 'here"'], ["./PIC.GIF", "/b/c/x"],
+        ["DIR.GIF/", "pic"], ["SUB/INNER.GIF", "pic"], ["/b", "my pic.gif", "a b"],
+    ]
+    write("command_line", {"host-%02d" % i: b"\0".join(w.encode() for w in ws)
+                           for i, ws in enumerate(words)})
 
     keys = {
         "letters": b"aZ9 q\r\n\t\x7f\x08\x00\x1a",

@@ -441,7 +441,8 @@ def _main_sequence(run):
 
 
 def _backup(run):
-    base = run.name[:run.name.rfind(".") + 1]
+    dos = run.name.upper()  # names are formed from the name as the program spells it
+    base = dos[:dos.rfind(".") + 1]
     for i in range(1, 10):
         cand = base + "BK%d" % i
         if not run.exists(cand):
@@ -507,7 +508,8 @@ def _all_pass(run, passes):
 
 
 def _extract(run, comment, form):
-    directory = run.name[:run.name.rfind("\\") + 1]
+    dos = run.name.upper()
+    directory = dos[:dos.rfind("\\") + 1]
     for i in range(1, 10):
         cand = directory + form % i
         if not run.exists(cand):

@@ -373,7 +373,12 @@ def external_change(rng, files):
 
 def sequence(seed, stop_at=None, keep=None, log=None):
     """Runs one seeded sequence; returns the number of program runs. Raises Disagreement."""
+    global GIF, TEXTS
     rng = random.Random(seed)
+    # The names on disk in either letter case: the program finds them ignoring case, and
+    # names the files it makes in upper case.
+    GIF = rng.choice(["PIC.GIF", "PIC.GIF", "pic.gif", "Pic.gif"])
+    TEXTS = [rng.choice([n, n.lower()]) for n in ("T1.TXT", "T2.TXT", "T3.TXT")]
     files = initial_files(rng)
     steps = rng.randint(20, 50)
     work = keep or tempfile.mkdtemp(prefix="soak-")
@@ -453,6 +458,8 @@ def shell_quote(a):
 def parallel(seed):
     """Several runs at once on one file: afterwards the file holds exactly its earlier
     comments and those of the runs that said "Completed.", each whole. Returns the runs."""
+    global GIF
+    GIF = "PIC.GIF"
     rng = random.Random(seed)
     work = tempfile.mkdtemp(prefix="soak-par-")
     try:
@@ -494,10 +501,13 @@ def parallel(seed):
                                  stdout=subprocess.DEVNULL, stderr=err)
             procs.append((p, err, expect, args))
         for _ in range(rng.randint(0, 3)):
+            # Readers: a count, or an extraction of the last comment, which must then hold
+            # the last comment of some moment: the file's own or one run's.
+            args = rng.choice([["pic"], ["pic", "/x"]])
             err = tempfile.TemporaryFile()
-            p = subprocess.Popen([program(), "pic"], cwd=work, stdin=subprocess.DEVNULL,
+            p = subprocess.Popen([program()] + args, cwd=work, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=err)
-            procs.append((p, err, None, ["pic"]))
+            procs.append((p, err, None, args))
         completed = list(before)
         problems = []
         for p, err, expect, args in procs:
@@ -510,6 +520,12 @@ def parallel(seed):
                 completed.append(expect)
         with open(os.path.join(work, GIF), "rb") as f:
             final = f.read()
+        possible = set(completed[len(before):]) | set(before[-1:])
+        for n in os.listdir(work):
+            if n.startswith("X"):
+                with open(os.path.join(work, n), "rb") as f:
+                    if f.read() not in possible:
+                        problems.append("%s holds no comment that was ever the last" % n)
         found = [model.data_of(final, c) for c in model.find_comments(final)]
         if sorted(found) != sorted(completed):
             missing = [c[:24] for c in completed if c not in found]

@@ -6,7 +6,8 @@
 
 namespace gifscrib {
 
-// Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT for its lifetime.
+// Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT, and the stop signal SIGTSTP, for its
+// lifetime.
 class SignalDeferral {
  public:
   SignalDeferral();   // blocks the signals

@@ -441,11 +441,9 @@ TEST(Interoperability, CommentsOtherToolsWriteAreReadByGifscrib) {
 }
 
 // The real-world files: gifscrib finds the comments gifsicle and exiftool report, in the
-// same order, with the same bytes. Its rules differ from theirs in two places, and the
-// corpus shows both without a different outcome: a 0x21 0xFE pair inside image data is
-// no comment unless its supposed sub-blocks end as a comment does (iss634.gif holds four
-// such pairs), and a comment without data sub-blocks (0x21 0xFE 0x00, written by some
-// encoders) is not the program's own empty form 0x21 0xFE 0x00 0x00, so it is not counted
+// same order, with the same bytes. Like them it follows the blocks, so the 0x21 0xFE pairs
+// inside image data are no comments (iss634.gif holds four such pairs), and a comment
+// without data sub-blocks (0x21 0xFE 0x00, written by some encoders) is not counted
 // (hopper_zero_comment_subblocks.gif; the other tools show no comment either).
 TEST(Interoperability, CorpusCommentsAsOtherToolsReportThem) {
   const std::string corpus = test::corpusDir();
