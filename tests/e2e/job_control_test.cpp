@@ -98,8 +98,13 @@ TEST_F(JobControl, CtrlZInTheViewer) {
   pty.send("\x1b[6~");
   ASSERT_TRUE(pty.waitForText(" Ln 25-48"));
   const Shot before = shoot(pty);
+  const std::size_t sent = pty.output().size();
   pty.send("\x1a");  // Ctrl-Z
   expectStopAndContinue(pty, before);
+  // The wheel's mode is given back with the alternate screen, and taken again.
+  const std::size_t reset = pty.output().find("\x1b[?1007l", sent);
+  ASSERT_NE(std::string::npos, reset);
+  EXPECT_NE(std::string::npos, pty.output().find("\x1b[?1007h", reset));
   pty.send("\x1b[B");  // the keys work as before
   ASSERT_TRUE(pty.waitForText(" Ln 26-49"));
   pty.send("q");
