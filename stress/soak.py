@@ -32,6 +32,7 @@ TEXTS = ["T1.TXT", "T2.TXT", "T3.TXT"]
 WIDE = False         # comments are found by the block structure
 TMINUS = False       # /t- takes only a spare 0x00 before the trailer
 PARALLEL = False     # a run that changes the GIF file locks it
+LONG = False         # a long run (not the bounded slice): larger texts in the meetings
 
 
 class Disagreement(Exception):
@@ -486,6 +487,7 @@ def parallel(seed, keep=False):
         before = [model.data_of(base, c) for c in model.find_comments(base)]
         baseline = decode_signature(os.path.join(work, GIF))
         procs = []
+        big = rng.random() < 0.2  # long runs: now and then texts of 2-3 MB each
         for i in range(rng.randint(3, 8)):
             op = model.Op()
             tag = "run%d-%d" % (seed, i)
@@ -495,6 +497,8 @@ def parallel(seed, keep=False):
             else:
                 name = "P%d.TXT" % i
                 size = rng.choice([10, 1000, 100000, 600000])
+                if LONG and big:
+                    size = rng.randint(2000000, 3000000)
                 body = (tag + " ").encode() * (size // (len(tag) + 1) + 1)
                 with open(os.path.join(work, name), "wb") as f:
                     f.write(body[:size])
@@ -585,6 +589,8 @@ def main():
     ap.add_argument("--keep", action="store_true", help="with --parallel: keep the directory")
     a = ap.parse_args()
     probe_program()
+    global LONG
+    LONG = not a.slice
     log = print if a.verbose else None
 
     if a.replay is not None:
