@@ -6,6 +6,9 @@ after the run. The soak driver compares them byte for byte with what the real pr
 Everything here is written from the program's documented behaviour, not from its code.
 """
 
+import os
+import re
+
 TRAILER = 0x3B
 INTRODUCER = 0x21
 COMMENT_LABEL = 0xFE
@@ -287,6 +290,13 @@ def byte_before_trailer_is_spare(gif, size):
     return p == target and gif[target] == 0x00
 
 
+def quoted_bytes(typed):
+    """The quoted text as the program gets it: the command line is split at blanks, tabs
+    and other control characters and its words joined by single blanks."""
+    words = re.split(rb"[\x00-\x20]+", os.fsencode(typed))
+    return b" ".join(w for w in words if w)
+
+
 def embedded_bytes(op, text_bytes):
     """The new extension's bytes from its 0x21 to the trailer."""
     s, e = op.start_lines, op.end_lines
@@ -307,7 +317,7 @@ def embedded_bytes(op, text_bytes):
         final = bytearray(b"\r\n" * s if full == 0 else b"")
         final += text[pos:]
     else:
-        final = bytearray(b"\r\n" * s) + op.quoted.encode("latin-1")
+        final = bytearray(b"\r\n" * s) + quoted_bytes(op.quoted)
     if op.trim_end or e > 0:
         while final and final[-1] in (0x0A, 0x0D, 0x1A):
             final.pop()

@@ -153,7 +153,7 @@ def render(rng, op):
         return [gif_arg]
     others = [[gif_arg]]
     if op.text_kind == "quote":
-        words = op.quoted.split(" ")
+        words = re.split(r"[ \t]+", op.quoted)
         if rng.random() < 0.5:
             others.append(['"' + op.quoted + '"'])
         else:
