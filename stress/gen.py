@@ -7,11 +7,16 @@ import os
 
 import model
 
-DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
+# The real GIF files the tests use: Pillow's test images, and encoder output whose image
+# data holds 0x21 0xFE pairs that validate.
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DATA = [os.path.join(ROOT, "tests", "data", "gif-corpus"),
+        os.path.join(ROOT, "tests", "data", "encoded")]
 
 
 def sample_names():
-    return sorted(n for n in os.listdir(DATA) if n.lower().endswith(".gif"))
+    return sorted(os.path.join(d, n) for d in DATA for n in os.listdir(d)
+                  if n.lower().endswith(".gif"))
 
 
 def encoded_gif(rng):
@@ -188,7 +193,8 @@ def random_gif(rng, wide):
         if wide and rng.random() < 0.04:
             return tiny_gif(rng)
         if rng.random() < 0.35:
-            base = open(os.path.join(DATA, rng.choice(sample_names())), "rb").read()
+            with open(rng.choice(sample_names()), "rb") as f:
+                base = f.read()
         else:
             base = encoded_gif(rng)
         parts = split_blocks(base)
