@@ -1,0 +1,34 @@
+# Fails when a source file is in no source list: every .cpp under src/ must be named in
+# CMakeLists.txt, and every *_test.cpp and support/*.cpp under tests/ in
+# tests/CMakeLists.txt (the lists are explicit, one file per line).
+#   cmake -DSOURCE_DIR=<the repository> -P check_source_lists.cmake
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+if(NOT IS_DIRECTORY "${SOURCE_DIR}/src")
+  message(FATAL_ERROR "SOURCE_DIR is not the repository")
+endif()
+
+set(faults 0)
+function(check_listed list_file prefix)
+  file(READ ${list_file} text)
+  foreach(file IN LISTS ARGN)
+    string(FIND "${text}" "${prefix}${file}" at)
+    if(at EQUAL -1)
+      message(SEND_ERROR "${file} is in no list of ${list_file}")
+      math(EXPR faults "${faults} + 1")
+      set(faults ${faults} PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/*.cpp)
+list(REMOVE_ITEM sources src/main.cpp)
+check_listed(${SOURCE_DIR}/CMakeLists.txt "" ${sources})
+
+file(GLOB_RECURSE tests RELATIVE ${SOURCE_DIR}/tests ${SOURCE_DIR}/tests/*_test.cpp
+     ${SOURCE_DIR}/tests/support/*.cpp)
+check_listed(${SOURCE_DIR}/tests/CMakeLists.txt "" ${tests})
+
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} file(s) in no source list")
+endif()
+message(STATUS "every source file is listed")
