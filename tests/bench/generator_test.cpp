@@ -253,7 +253,7 @@ TEST(ImageData, ChancePairsAtTheRealRate) {
     std::int64_t passing = 0;
     for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
       if (bytes[i] != 0x21 || bytes[i + 1] != 0xFE ||
-          w.comments.count(static_cast<std::int64_t>(i)))
+          w.comments.contains(static_cast<std::int64_t>(i)))
         continue;
       ++pairs;
       passing += pairPassesTheOldTest(bytes, i).value_or(false) ? 1 : 0;
