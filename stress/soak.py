@@ -628,6 +628,9 @@ def main():
         return 0
 
     if a.slice:
+        import model_check
+        if model_check.main():
+            return 1
         seeds, par_seeds, until = SLICE, PARALLEL_SLICE if PARALLEL else [], None
     else:
         start = a.seed if a.seed is not None else random.SystemRandom().randrange(1 << 30)
