@@ -223,7 +223,8 @@ def random_gif(rng, wide):
             starts = [len(head) + sum(len(b) for b in blocks[:i])
                       for i, b in enumerate(blocks) if b[1:2] == b"\xfe"]
             if starts:
-                target = rng.choice(starts) + 1 + model.CHUNK * rng.randint(1, 2) + rng.randint(-2, 1)
+                target = (rng.choice(starts) + 1 + model.CHUNK * rng.randint(1, 2)
+                          + rng.randint(-2, 1))
                 if target > size:
                     blocks = blocks + [b"\x00" * (target - size)]
         if blocks and blocks[-1][1:2] == b"\xfe" and rng.random() < 0.15:
@@ -256,8 +257,8 @@ def quoted_text(rng):
     words = []
     alphabet = "abcdefghijklmnopqrstuvwxyzABC0123456789.,;:-_!?'()[]{}*#"
     for _ in range(rng.randint(1, 8)):
-        w = "".join(rng.choice(alphabet + ("\u00e9\u00fc\u20ac\u2713" if rng.random() < 0.1 else ""))
-                    for _ in range(rng.randint(1, 12)))
+        letters = alphabet + ("\u00e9\u00fc\u20ac\u2713" if rng.random() < 0.1 else "")
+        w = "".join(rng.choice(letters) for _ in range(rng.randint(1, 12)))
         words.append(w)
     text = words[0]
     for w in words[1:]:

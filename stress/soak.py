@@ -33,6 +33,7 @@ WIDE = False         # comments are found by the block structure
 TMINUS = False       # /t- takes only a spare 0x00 before the trailer
 PARALLEL = False     # a run that changes the GIF file locks it
 LONG = False         # a long run (not the bounded slice): larger texts in the meetings
+KEYS = True          # keys can be given at the moment the program waits for one
 
 
 class Disagreement(Exception):
@@ -242,11 +243,19 @@ def probe_program():
         TMINUS = "PROBLEM: With  /t-" in transcript
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    # A key is given once the program waits for one, which /proc/PID/syscall shows; where
+    # it cannot be read, every confirmation gets the end of input.
+    global KEYS
+    try:
+        with open("/proc/self/syscall") as f:
+            KEYS = bool(f.read().split())
+    except OSError:
+        KEYS = False
     PARALLEL = os.environ.get("SOAK_PARALLEL") == "1" or any(
         "F_OFD_SETLK" in open(os.path.join(dp, n), errors="replace").read()
         for dp, _, names in os.walk(os.path.join(ROOT, "src")) for n in names)
-    print("soak: structural search %s, /t- spare-byte rule %s, lock %s" % tuple(
-        "yes" if v else "no (kept out)" for v in (WIDE, TMINUS, PARALLEL)), flush=True)
+    print("soak: structural search %s, /t- spare-byte rule %s, lock %s, keys at prompts %s" % tuple(
+        "yes" if v else "no (kept out)" for v in (WIDE, TMINUS, PARALLEL, KEYS)), flush=True)
 
 
 def old_tminus_allows(gif, z):
@@ -279,7 +288,8 @@ def known_difference(files, op, want, mrun):
     if not TMINUS and mrun.embed_input is not None and op.before:
         gif = mrun.embed_input
         z = model.filler_start(gif) if gif[-1:] in (b"\x00", b"\x1a") else len(gif)
-        if z is not None and old_tminus_allows(gif, z) != model.byte_before_trailer_is_spare(gif, z):
+        new_rule = model.byte_before_trailer_is_spare(gif, z) if z is not None else None
+        if z is not None and old_tminus_allows(gif, z) != new_rule:
             return "the /t- rules differ"
     return None
 
@@ -325,9 +335,11 @@ def describe_difference(want, got):
     lines = []
     for n in sorted(set(want) | set(got)):
         if n not in got:
-            lines.append("  %s: the model has it (%d bytes), the program made none" % (n, len(want[n])))
+            lines.append("  %s: the model has it (%d bytes), the program made none"
+                         % (n, len(want[n])))
         elif n not in want:
-            lines.append("  %s: the program made it (%d bytes), the model has none" % (n, len(got[n])))
+            lines.append("  %s: the program made it (%d bytes), the model has none"
+                         % (n, len(got[n])))
         elif want[n] != got[n]:
             a, b = want[n], got[n]
             i = next((k for k in range(min(len(a), len(b))) if a[k] != b[k]), min(len(a), len(b)))
@@ -405,7 +417,7 @@ def sequence(seed, stop_at=None, keep=None, log=None):
                 op, args = draw_op(rng, files)
                 probe, probe_run = model.run_once(files, GIF, op, None)
                 key = None
-                if probe_run.confirmations and op.view is None:
+                if probe_run.confirmations and op.view is None and KEYS:
                     key = rng.choice(["y", "Y", "n", None])
                 want, mrun = model.run_once(files, GIF, op, key)
                 reason = known_difference(files, op, want, mrun)
@@ -413,9 +425,11 @@ def sequence(seed, stop_at=None, keep=None, log=None):
                     break
                 STATS["redrawn: " + reason] += 1
             if stop_at is not None and step == stop_at:
-                print("the directory %s holds the files before step %d; the step runs:" % (work, step))
-                print("  cd %s && %s %s%s" % (work, program(), " ".join(shell_quote(a) for a in args),
-                                             "" if key is None else "   (key %r at the prompt)" % key))
+                print("the directory %s holds the files before step %d; the step runs:"
+                      % (work, step))
+                print("  cd %s && %s %s%s" % (
+                    work, program(), " ".join(shell_quote(a) for a in args),
+                    "" if key is None else "   (key %r at the prompt)" % key))
                 print("the model expects: %s" % "; ".join(mrun.events))
                 return runs
             code, transcript = run_program(args, work, key)
@@ -430,7 +444,8 @@ def sequence(seed, stop_at=None, keep=None, log=None):
                 problems.append("a run-time error")
             if got != want:
                 problems.append("files differ:\n" + describe_difference(want, got))
-            if GIF in got and not decodes_as_before(baseline, decode_signature(os.path.join(work, GIF))):
+            decoded = decode_signature(os.path.join(work, GIF)) if GIF in got else baseline
+            if not decodes_as_before(baseline, decoded):
                 problems.append("gifsicle decodes the images differently from before")
             if log:
                 log("step %d: %s -> %s" % (step, " ".join(args), "; ".join(mrun.events)))
@@ -470,13 +485,15 @@ def parallel(seed, keep=False):
             # at its end (in a file that is cut short, a comment put where the trailer should
             # be can become part of an image's data, depending on what else was put there).
             base = gen.random_gif(rng, WIDE)
-            if not (len(base) > 13 and base[-1] == 0x3B and model.walk_blocks(base)[1] == len(base)):
+            if not (len(base) > 13 and base[-1] == 0x3B
+                    and model.walk_blocks(base)[1] == len(base)):
                 continue
             # ... and where /t+ makes no comment of the extension before the trailer.
             datas = [model.data_of(base, c) for c in model.find_comments(base)]
             after, _ = model.run_once({GIF: base}, GIF, model.Op(text_kind="quote", quoted="p",
                                                                  after=True), None)
-            if [model.data_of(after[GIF], c) for c in model.find_comments(after[GIF])] == datas + [b"p"]:
+            now = [model.data_of(after[GIF], c) for c in model.find_comments(after[GIF])]
+            if now == datas + [b"p"]:
                 break
         with open(os.path.join(work, GIF), "wb") as f:
             f.write(base)
@@ -559,7 +576,8 @@ def parallel(seed, keep=False):
             missing = [c[:24] for c in completed if c not in found]
             extra = [c[:24] for c in found if c not in completed]
             problems.append("the comments differ: %d expected, %d found; missing %s; not written"
-                            " by any completed run %s" % (len(completed), len(found), missing, extra))
+                            " by any completed run %s"
+                            % (len(completed), len(found), missing, extra))
         if not decodes_as_before(baseline, decode_signature(os.path.join(work, GIF))):
             problems.append("gifsicle decodes the images differently from before")
         if problems:
@@ -610,6 +628,9 @@ def main():
         return 0
 
     if a.slice:
+        import model_check
+        if model_check.main():
+            return 1
         seeds, par_seeds, until = SLICE, PARALLEL_SLICE if PARALLEL else [], None
     else:
         start = a.seed if a.seed is not None else random.SystemRandom().randrange(1 << 30)
