@@ -90,8 +90,8 @@ void Console::keepWidePairsWhole() {
   for (int r = 1; r <= rows_; ++r) {
     for (int c = 1; c <= columns_; ++c) {
       Cell& cell = at(c, r);
-      const bool head = cell.glyph != kNoGlyph && cell.glyph != kWideTail &&
-                        glyphs_.width(cell.glyph) == 2;
+      const bool head =
+          cell.glyph != kNoGlyph && cell.glyph != kWideTail && glyphs_.width(cell.glyph) == 2;
       if (head && (c == columns_ || at(c + 1, r).glyph != kWideTail)) {
         cell = Cell{' ', cell.attr};
       } else if (cell.glyph == kWideTail) {
