@@ -151,6 +151,8 @@ def render(rng, op):
         args.append("".join(tokens[:k]))
         tokens = tokens[k:]
     gif_arg = rng.choice(["pic", "pic.gif", "PIC.GIF", "Pic"])
+    if os.path.dirname(GIF):  # a directory part, DOS style, in any letter case
+        gif_arg = rng.choice(["sub", "SUB", "Sub"]) + "\\" + gif_arg
     if op.alone:
         return [gif_arg]
     others = [[gif_arg]]
@@ -317,17 +319,21 @@ def decodes_as_before(base, now):
 
 
 def read_dir(d):
+    """The files of d and of its subdirectories, by their paths relative to d."""
     out = {}
-    for n in os.listdir(d):
-        with open(os.path.join(d, n), "rb") as f:
-            out[n] = f.read()
+    for top, _, names in os.walk(d):
+        for n in names:
+            path = os.path.join(top, n)
+            with open(path, "rb") as f:
+                out[os.path.relpath(path, d)] = f.read()
     return out
 
 
 def write_dir(d, files):
-    for n in os.listdir(d):
-        os.unlink(os.path.join(d, n))
+    shutil.rmtree(d)
+    os.mkdir(d)
     for n, data in files.items():
+        os.makedirs(os.path.dirname(os.path.join(d, n)), exist_ok=True)
         with open(os.path.join(d, n), "wb") as f:
             f.write(data)
 
@@ -367,15 +373,19 @@ def external_change(rng, files):
     r = rng.random()
     if r < 0.4:
         for n in list(files):
-            if n.upper().startswith("X") or ".BK" in n.upper():
+            base = os.path.basename(n).upper()
+            if base.startswith("X") or ".BK" in base:
                 del files[n]
         return files, "extraction and backup files deleted"
     if r < 0.6:
+        where = os.path.dirname(GIF)
         names = ["X%d.TXT" % i for i in range(1, 10)] + ["PIC.BK%d" % i for i in range(1, 10)]
         names += ["X%d#%d.TXT" % (i, n) for i in range(1, 10) for n in range(1, 10)]
+        names = [os.path.join(where, n) for n in names]
         made = []
         for n in rng.sample(names, rng.choice([1, 3, 9, 40])):
-            n = n.lower() if rng.random() < 0.3 else n
+            n = os.path.join(os.path.dirname(n), os.path.basename(n).lower()) \
+                if rng.random() < 0.3 else n
             if not any(m.upper() == n.upper() for m in files):
                 files[n] = b"taken"
                 made.append(n)
@@ -392,6 +402,8 @@ def sequence(seed, stop_at=None, keep=None, log=None):
     # The names on disk in either letter case: the program finds them ignoring case, and
     # names the files it makes in upper case.
     GIF = rng.choice(["PIC.GIF", "PIC.GIF", "pic.gif", "Pic.gif"])
+    if rng.random() < 0.2:  # the GIF file in a subdirectory
+        GIF = os.path.join(rng.choice(["sub", "SUB", "Sub"]), GIF)
     TEXTS = [rng.choice([n, n.lower()]) for n in ("T1.TXT", "T2.TXT", "T3.TXT")]
     files = initial_files(rng)
     steps = rng.randint(20, 50)
