@@ -9,6 +9,7 @@ model byte for byte, and runs on one file at once.
 import argparse
 import collections
 import hashlib
+import itertools
 import os
 import random
 import re
@@ -32,6 +33,8 @@ TEXTS = ["T1.TXT", "T2.TXT", "T3.TXT"]
 WIDE = False         # comments are found by the block structure
 TMINUS = False       # /t- takes only a spare 0x00 before the trailer
 PARALLEL = False     # a run that changes the GIF file locks it
+LONG = False         # a long run (not the bounded slice): larger texts in the meetings
+KEYS = True          # keys can be given at the moment the program waits for one
 
 
 class Disagreement(Exception):
@@ -58,6 +61,11 @@ def draw_op(rng, files):
     elif r < 0.5:
         op.text_kind = "file"
         op.text_name = rng.choice(TEXTS)
+        # Now and then the text of an extraction goes back in as a text file.
+        extracted = [n for n in files if os.path.basename(n).upper().startswith("X")
+                     and files[n][:6] not in (b"GIF87a", b"GIF89a")]
+        if extracted and rng.random() < 0.2:
+            op.text_name = rng.choice(sorted(extracted))
     if op.embedding():
         if rng.random() < 0.3:
             op.start_lines = rng.randint(1, 9)
@@ -148,11 +156,13 @@ def render(rng, op):
         args.append("".join(tokens[:k]))
         tokens = tokens[k:]
     gif_arg = rng.choice(["pic", "pic.gif", "PIC.GIF", "Pic"])
+    if os.path.dirname(GIF):  # a directory part, DOS style, in any letter case
+        gif_arg = rng.choice(["sub", "SUB", "Sub"]) + "\\" + gif_arg
     if op.alone:
         return [gif_arg]
     others = [[gif_arg]]
     if op.text_kind == "quote":
-        words = op.quoted.split(" ")
+        words = re.split(r"[ \t]+", op.quoted)
         if rng.random() < 0.5:
             others.append(['"' + op.quoted + '"'])
         else:
@@ -161,7 +171,8 @@ def render(rng, op):
             quoted[-1] = quoted[-1] + '"'
             others.append(quoted)
     elif op.text_kind == "file":
-        others.append([op.text_name.lower() if rng.random() < 0.5 else op.text_name])
+        name = op.text_name.replace("/", "\\")  # a DOS directory part
+        others.append([name.lower() if rng.random() < 0.5 else name])
     others += [[a] for a in args]
     rng.shuffle(others)
     return [a for group in others for a in group]
@@ -241,11 +252,19 @@ def probe_program():
         TMINUS = "PROBLEM: With  /t-" in transcript
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    # A key is given once the program waits for one, which /proc/PID/syscall shows; where
+    # it cannot be read, every confirmation gets the end of input.
+    global KEYS
+    try:
+        with open("/proc/self/syscall") as f:
+            KEYS = bool(f.read().split())
+    except OSError:
+        KEYS = False
     PARALLEL = os.environ.get("SOAK_PARALLEL") == "1" or any(
         "F_OFD_SETLK" in open(os.path.join(dp, n), errors="replace").read()
         for dp, _, names in os.walk(os.path.join(ROOT, "src")) for n in names)
-    print("soak: structural search %s, /t- spare-byte rule %s, lock %s" % tuple(
-        "yes" if v else "no (kept out)" for v in (WIDE, TMINUS, PARALLEL)), flush=True)
+    print("soak: structural search %s, /t- spare-byte rule %s, lock %s, keys at prompts %s" % tuple(
+        "yes" if v else "no (kept out)" for v in (WIDE, TMINUS, PARALLEL, KEYS)), flush=True)
 
 
 def old_tminus_allows(gif, z):
@@ -278,7 +297,8 @@ def known_difference(files, op, want, mrun):
     if not TMINUS and mrun.embed_input is not None and op.before:
         gif = mrun.embed_input
         z = model.filler_start(gif) if gif[-1:] in (b"\x00", b"\x1a") else len(gif)
-        if z is not None and old_tminus_allows(gif, z) != model.byte_before_trailer_is_spare(gif, z):
+        new_rule = model.byte_before_trailer_is_spare(gif, z) if z is not None else None
+        if z is not None and old_tminus_allows(gif, z) != new_rule:
             return "the /t- rules differ"
     return None
 
@@ -305,17 +325,21 @@ def decodes_as_before(base, now):
 
 
 def read_dir(d):
+    """The files of d and of its subdirectories, by their paths relative to d."""
     out = {}
-    for n in os.listdir(d):
-        with open(os.path.join(d, n), "rb") as f:
-            out[n] = f.read()
+    for top, _, names in os.walk(d):
+        for n in names:
+            path = os.path.join(top, n)
+            with open(path, "rb") as f:
+                out[os.path.relpath(path, d)] = f.read()
     return out
 
 
 def write_dir(d, files):
-    for n in os.listdir(d):
-        os.unlink(os.path.join(d, n))
+    shutil.rmtree(d)
+    os.mkdir(d)
     for n, data in files.items():
+        os.makedirs(os.path.dirname(os.path.join(d, n)), exist_ok=True)
         with open(os.path.join(d, n), "wb") as f:
             f.write(data)
 
@@ -324,9 +348,11 @@ def describe_difference(want, got):
     lines = []
     for n in sorted(set(want) | set(got)):
         if n not in got:
-            lines.append("  %s: the model has it (%d bytes), the program made none" % (n, len(want[n])))
+            lines.append("  %s: the model has it (%d bytes), the program made none"
+                         % (n, len(want[n])))
         elif n not in want:
-            lines.append("  %s: the program made it (%d bytes), the model has none" % (n, len(got[n])))
+            lines.append("  %s: the program made it (%d bytes), the model has none"
+                         % (n, len(got[n])))
         elif want[n] != got[n]:
             a, b = want[n], got[n]
             i = next((k for k in range(min(len(a), len(b))) if a[k] != b[k]), min(len(a), len(b)))
@@ -353,15 +379,19 @@ def external_change(rng, files):
     r = rng.random()
     if r < 0.4:
         for n in list(files):
-            if n.upper().startswith("X") or ".BK" in n.upper():
+            base = os.path.basename(n).upper()
+            if base.startswith("X") or ".BK" in base:
                 del files[n]
         return files, "extraction and backup files deleted"
     if r < 0.6:
+        where = os.path.dirname(GIF)
         names = ["X%d.TXT" % i for i in range(1, 10)] + ["PIC.BK%d" % i for i in range(1, 10)]
         names += ["X%d#%d.TXT" % (i, n) for i in range(1, 10) for n in range(1, 10)]
+        names = [os.path.join(where, n) for n in names]
         made = []
         for n in rng.sample(names, rng.choice([1, 3, 9, 40])):
-            n = n.lower() if rng.random() < 0.3 else n
+            n = os.path.join(os.path.dirname(n), os.path.basename(n).lower()) \
+                if rng.random() < 0.3 else n
             if not any(m.upper() == n.upper() for m in files):
                 files[n] = b"taken"
                 made.append(n)
@@ -378,6 +408,8 @@ def sequence(seed, stop_at=None, keep=None, log=None):
     # The names on disk in either letter case: the program finds them ignoring case, and
     # names the files it makes in upper case.
     GIF = rng.choice(["PIC.GIF", "PIC.GIF", "pic.gif", "Pic.gif"])
+    if rng.random() < 0.2:  # the GIF file in a subdirectory
+        GIF = os.path.join(rng.choice(["sub", "SUB", "Sub"]), GIF)
     TEXTS = [rng.choice([n, n.lower()]) for n in ("T1.TXT", "T2.TXT", "T3.TXT")]
     files = initial_files(rng)
     steps = rng.randint(20, 50)
@@ -404,7 +436,7 @@ def sequence(seed, stop_at=None, keep=None, log=None):
                 op, args = draw_op(rng, files)
                 probe, probe_run = model.run_once(files, GIF, op, None)
                 key = None
-                if probe_run.confirmations and op.view is None:
+                if probe_run.confirmations and op.view is None and KEYS:
                     key = rng.choice(["y", "Y", "n", None])
                 want, mrun = model.run_once(files, GIF, op, key)
                 reason = known_difference(files, op, want, mrun)
@@ -412,9 +444,11 @@ def sequence(seed, stop_at=None, keep=None, log=None):
                     break
                 STATS["redrawn: " + reason] += 1
             if stop_at is not None and step == stop_at:
-                print("the directory %s holds the files before step %d; the step runs:" % (work, step))
-                print("  cd %s && %s %s%s" % (work, program(), " ".join(shell_quote(a) for a in args),
-                                             "" if key is None else "   (key %r at the prompt)" % key))
+                print("the directory %s holds the files before step %d; the step runs:"
+                      % (work, step))
+                print("  cd %s && %s %s%s" % (
+                    work, program(), " ".join(shell_quote(a) for a in args),
+                    "" if key is None else "   (key %r at the prompt)" % key))
                 print("the model expects: %s" % "; ".join(mrun.events))
                 return runs
             code, transcript = run_program(args, work, key)
@@ -429,7 +463,8 @@ def sequence(seed, stop_at=None, keep=None, log=None):
                 problems.append("a run-time error")
             if got != want:
                 problems.append("files differ:\n" + describe_difference(want, got))
-            if GIF in got and not decodes_as_before(baseline, decode_signature(os.path.join(work, GIF))):
+            decoded = decode_signature(os.path.join(work, GIF)) if GIF in got else baseline
+            if not decodes_as_before(baseline, decoded):
                 problems.append("gifsicle decodes the images differently from before")
             if log:
                 log("step %d: %s -> %s" % (step, " ".join(args), "; ".join(mrun.events)))
@@ -455,9 +490,10 @@ def shell_quote(a):
 
 # ---- runs on one file at once -------------------------------------------------------------
 
-def parallel(seed):
+def parallel(seed, keep=False):
     """Several runs at once on one file: afterwards the file holds exactly its earlier
-    comments and those of the runs that said "Completed.", each whole. Returns the runs."""
+    comments and those of the runs that said "Completed.", each whole. Returns the runs.
+    With keep, the directory stays (with the file as it was, BASE.GIF) and is named."""
     global GIF
     GIF = "PIC.GIF"
     rng = random.Random(seed)
@@ -468,13 +504,26 @@ def parallel(seed):
             # at its end (in a file that is cut short, a comment put where the trailer should
             # be can become part of an image's data, depending on what else was put there).
             base = gen.random_gif(rng, WIDE)
-            if model.walk_blocks(base)[1] == len(base):
+            if not (len(base) > 13 and base[-1] == 0x3B
+                    and model.walk_blocks(base)[1] == len(base)):
+                continue
+            # ... and where /t+ makes no comment of the extension before the trailer.
+            datas = [model.data_of(base, c) for c in model.find_comments(base)]
+            after, _ = model.run_once({GIF: base}, GIF, model.Op(text_kind="quote", quoted="p",
+                                                                 after=True), None)
+            now = [model.data_of(after[GIF], c) for c in model.find_comments(after[GIF])]
+            if now == datas + [b"p"]:
                 break
         with open(os.path.join(work, GIF), "wb") as f:
             f.write(base)
+        if keep:
+            with open(os.path.join(work, "BASE.GIF"), "wb") as f:
+                f.write(base)
+            print("the directory %s keeps the runs' files; BASE.GIF is the file before" % work)
         before = [model.data_of(base, c) for c in model.find_comments(base)]
         baseline = decode_signature(os.path.join(work, GIF))
         procs = []
+        big = rng.random() < 0.2  # long runs: now and then texts of 2-3 MB each
         for i in range(rng.randint(3, 8)):
             op = model.Op()
             tag = "run%d-%d" % (seed, i)
@@ -484,6 +533,8 @@ def parallel(seed):
             else:
                 name = "P%d.TXT" % i
                 size = rng.choice([10, 1000, 100000, 600000])
+                if LONG and big:
+                    size = rng.randint(2000000, 3000000)
                 body = (tag + " ").encode() * (size // (len(tag) + 1) + 1)
                 with open(os.path.join(work, name), "wb") as f:
                     f.write(body[:size])
@@ -492,6 +543,8 @@ def parallel(seed):
             if rng.random() < 0.3:
                 op.after = True
                 args.append("/t+")
+            if rng.random() < 0.2:
+                args.append("/b")  # the backup: the file as one moment left it
             data = model.embedded_bytes(op, open(os.path.join(work, op.text_name), "rb").read()
                                         if op.text_kind == "file" else b"")
             probe = model.find_comments(b"GIF89a" + bytes(7) + data)
@@ -500,6 +553,8 @@ def parallel(seed):
             p = subprocess.Popen([program()] + args, cwd=work, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=err)
             procs.append((p, err, expect, args))
+            if keep:
+                print("  gifscrib " + " ".join(shell_quote(a) for a in args))
         for _ in range(rng.randint(0, 3)):
             # Readers: a count, or an extraction of the last comment, which must then hold
             # the last comment of some moment: the file's own or one run's.
@@ -516,6 +571,8 @@ def parallel(seed):
             transcript = err.read().decode("utf-8", "replace")
             if code != 0:
                 problems.append("gifscrib %s: exit code %s" % (" ".join(args), code))
+            if keep:
+                print("gifscrib %s:\n%s" % (" ".join(shell_quote(a) for a in args), transcript))
             if expect is not None and "Completed." in transcript:
                 completed.append(expect)
         with open(os.path.join(work, GIF), "rb") as f:
@@ -526,12 +583,20 @@ def parallel(seed):
                 with open(os.path.join(work, n), "rb") as f:
                     if f.read() not in possible:
                         problems.append("%s holds no comment that was ever the last" % n)
+        for n in sorted(os.listdir(work)):
+            if ".BK" in n:
+                with open(os.path.join(work, n), "rb") as f:
+                    backup = f.read()
+                held = [model.data_of(backup, c) for c in model.find_comments(backup)]
+                if held[:len(before)] != before or any(c not in completed for c in held):
+                    problems.append("%s holds no moment of the file: %d comments" % (n, len(held)))
         found = [model.data_of(final, c) for c in model.find_comments(final)]
         if sorted(found) != sorted(completed):
             missing = [c[:24] for c in completed if c not in found]
             extra = [c[:24] for c in found if c not in completed]
             problems.append("the comments differ: %d expected, %d found; missing %s; not written"
-                            " by any completed run %s" % (len(completed), len(found), missing, extra))
+                            " by any completed run %s"
+                            % (len(completed), len(found), missing, extra))
         if not decodes_as_before(baseline, decode_signature(os.path.join(work, GIF))):
             problems.append("gifsicle decodes the images differently from before")
         if problems:
@@ -539,13 +604,79 @@ def parallel(seed):
                                % (seed, "\n".join(problems), seed))
         return len(procs)
     finally:
-        shutil.rmtree(work, ignore_errors=True)
+        if not keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def mixed(seed, keep=False):
+    """Two to four random requests of any kind (changers and readers, no key given) at
+    once on one file: afterwards the directory must be what some order of the same
+    requests, one after another, makes of it. Returns the number of runs."""
+    global GIF, TEXTS
+    GIF, TEXTS = "PIC.GIF", ["T1.TXT", "T2.TXT", "T3.TXT"]
+    rng = random.Random(seed)
+    work = tempfile.mkdtemp(prefix="soak-mix-")
+    try:
+        files = initial_files(rng)
+        write_dir(work, files)
+        requests = [draw_op(rng, files) for _ in range(rng.randint(2, 4))]
+        procs = []
+        for op, args in requests:
+            err = tempfile.TemporaryFile()
+            p = subprocess.Popen([program()] + args, cwd=work, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=err)
+            procs.append((p, err, args))
+        problems = []
+        for p, err, args in procs:
+            code = p.wait(120)
+            err.seek(0)
+            transcript = err.read().decode("utf-8", "replace")
+            if code != 0:
+                problems.append("gifscrib %s: exit code %s" % (" ".join(args), code))
+            if keep:
+                print("gifscrib %s:\n%s" % (" ".join(shell_quote(a) for a in args), transcript))
+        got = read_dir(work)
+        orders = []
+        for order in itertools.permutations(range(len(requests))):
+            state = files
+            for i in order:
+                state, _ = model.run_once(state, GIF, requests[i][0], None)
+            if state == got:
+                break
+            orders.append(state)
+        else:
+            closest = min(orders, key=lambda st: len(describe_difference(st, got)))
+            problems.append("no order of the requests leaves these files; nearest:\n"
+                            + describe_difference(closest, got))
+        if problems:
+            raise Disagreement("mixed seed %d: %s\n%s\nreplay: stress/run --mixed %d" % (
+                seed, " | ".join("gifscrib " + " ".join(shell_quote(a) for a in r[1])
+                                 for r in requests), "\n".join(problems), seed))
+        return len(procs)
+    finally:
+        if keep:
+            print("the directory %s keeps the files" % work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 # ---- entry ------------------------------------------------------------------------------
 
 SLICE = list(range(1, 41))
 PARALLEL_SLICE = list(range(1, 6))
+
+
+def meetings(seeds, failures):
+    """The two kinds of meeting for each seed; returns the runs, adds disagreements."""
+    runs = 0
+    for s in seeds:
+        for meeting in (parallel, mixed):
+            try:
+                runs += meeting(s)
+            except Disagreement as d:
+                failures.append(str(d))
+                print("DISAGREEMENT\n" + str(d) + "\n", flush=True)
+    return runs
 
 
 def main():
@@ -556,9 +687,13 @@ def main():
     ap.add_argument("--replay", type=int)
     ap.add_argument("--step", type=int)
     ap.add_argument("--parallel", type=int)
+    ap.add_argument("--mixed", type=int)
     ap.add_argument("--verbose", action="store_true")
+    ap.add_argument("--keep", action="store_true", help="with --parallel: keep the directory")
     a = ap.parse_args()
     probe_program()
+    global LONG
+    LONG = not a.slice
     log = print if a.verbose else None
 
     if a.replay is not None:
@@ -569,15 +704,25 @@ def main():
             print(d)
             return 1
         return 0
+    if a.mixed is not None:
+        try:
+            print("mixed seed %d: %d runs agree" % (a.mixed, mixed(a.mixed, a.keep)))
+        except Disagreement as d:
+            print(d)
+            return 1
+        return 0
     if a.parallel is not None:
         try:
-            print("parallel seed %d: %d runs agree" % (a.parallel, parallel(a.parallel)))
+            print("parallel seed %d: %d runs agree" % (a.parallel, parallel(a.parallel, a.keep)))
         except Disagreement as d:
             print(d)
             return 1
         return 0
 
     if a.slice:
+        import model_check
+        if model_check.main():
+            return 1
         seeds, par_seeds, until = SLICE, PARALLEL_SLICE if PARALLEL else [], None
     else:
         start = a.seed if a.seed is not None else random.SystemRandom().randrange(1 << 30)
@@ -607,17 +752,8 @@ def main():
             failures.append(str(d))
             print("DISAGREEMENT\n" + str(d) + "\n", flush=True)
         if PARALLEL and seeds is None and sequences % 5 == 0:
-            try:
-                runs += parallel(seed)
-            except Disagreement as d:
-                failures.append(str(d))
-                print("DISAGREEMENT\n" + str(d) + "\n", flush=True)
-    for s in par_seeds or []:
-        try:
-            runs += parallel(s)
-        except Disagreement as d:
-            failures.append(str(d))
-            print("DISAGREEMENT\n" + str(d) + "\n", flush=True)
+            runs += meetings([seed], failures)
+    runs += meetings(par_seeds or [], failures)
     if a.verbose or not a.slice:
         for k, v in sorted(STATS.items()):
             print("  %6d  %s" % (v, k))

@@ -118,7 +118,15 @@ void TerminalConsole::takeTerminalEvents() {
   if (givenBack_) return;
   const TerminalEvents events = port_->takeEvents();
   if (events.resumed) renderer_.resumed();
-  if (events.size) resize(events.size->columns, events.size->rows);
+  if (events.size) {
+    // The window may have had other sizes in between, which the terminal followed with
+    // its own screen: it is painted whole even when the size is the same as before.
+    if (events.size->columns == columns() && events.size->rows == rows()) {
+      renderer_.resize(columns(), rows());
+    } else {
+      resize(events.size->columns, events.size->rows);
+    }
+  }
   if (events.resumed || events.size) {
     dirty_ = true;
     present();
@@ -130,8 +138,12 @@ bool TerminalConsole::keyWaiting() {
   decodePending(InputPause::mayFollow);
   if (!codes_.empty() || !inputBytes_.empty()) return true;
   if (inputEnded_) return false;
-  if (dirty_ && port_->milliseconds() - lastUpdate_ >= kUpdateIntervalMs) present();
-  return port_->inputWaiting();
+  const long long now = port_->milliseconds();
+  if (dirty_ && now - lastUpdate_ >= kUpdateIntervalMs) present();
+  if (now - lastQuietPoll_ < kQuietPollMs) return false;
+  if (port_->inputWaiting()) return true;
+  lastQuietPoll_ = now;
+  return false;
 }
 
 int TerminalConsole::readKey() {

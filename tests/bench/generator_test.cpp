@@ -93,7 +93,8 @@ Walked walk(const Bytes& b) {
     if (b[at] == 0x3B) {
       w.trailer = static_cast<std::int64_t>(at);
       return w;
-    } else if (b[at] == 0x21 && at + 1 < b.size() && b[at + 1] == 0xFE) {
+    }
+    if (b[at] == 0x21 && at + 1 < b.size() && b[at + 1] == 0xFE) {
       at += 2;
       if (!subBlocks(data)) w.problem = "comment cut short";
       w.comments[static_cast<std::int64_t>(start)] = std::string(data.begin(), data.end());
@@ -252,7 +253,7 @@ TEST(ImageData, ChancePairsAtTheRealRate) {
     std::int64_t passing = 0;
     for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
       if (bytes[i] != 0x21 || bytes[i + 1] != 0xFE ||
-          w.comments.count(static_cast<std::int64_t>(i)))
+          w.comments.contains(static_cast<std::int64_t>(i)))
         continue;
       ++pairs;
       passing += pairPassesTheOldTest(bytes, i).value_or(false) ? 1 : 0;

@@ -64,7 +64,7 @@ class JobControl : public ::testing::Test {
     if (!kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
     dir.write("pic.gif", GifBuilder().header().image().comment(numbered(60)).trailer().bytes());
   }
-  PtyOptions options() const {
+  static PtyOptions options() {
     PtyOptions o;
     o.asJob = true;
     o.locale = "C.UTF-8";
@@ -73,7 +73,7 @@ class JobControl : public ::testing::Test {
   }
   // Stopped with the terminal as found; continued with the screen painted again as it
   // was.
-  void expectStopAndContinue(PtySession& pty, const Shot& before) {
+  static void expectStopAndContinue(PtySession& pty, const Shot& before) {
     ASSERT_TRUE(pty.waitStopped());
     expectGivenBack(pty);
     const std::size_t sent = pty.output().size();

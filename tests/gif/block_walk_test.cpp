@@ -39,7 +39,9 @@ Events walked(const Bytes& bytes, std::size_t piece) {
 }
 
 Bytes image(const Bytes& data) { return GifBuilder().imageWithData(data).bytes(); }
-Bytes slice(const Bytes& bytes, std::size_t n) { return Bytes(bytes.begin(), bytes.begin() + n); }
+Bytes slice(const Bytes& bytes, std::size_t n) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+}
 
 struct WalkCase {
   const char* name;
