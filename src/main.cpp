@@ -2,11 +2,12 @@
 #include <vector>
 
 #include "driver/main_sequence.h"
+#include "platform/process.h"
 #include "platform/signals.h"
 #include "screen/console_factory.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = gifscrib::programArguments(argc, argv);
   gifscrib::ignoreFileSizeSignal();
   gifscrib::ProgramConsole program = gifscrib::openProgramConsole();
   const int exitCode = gifscrib::runGifscrib(*program.console, args);

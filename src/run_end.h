@@ -27,7 +27,8 @@ enum RuntimeErrorCode : int {
 // Ends the run with "Runtime error N: <what> (<detail>)" and exit code N.
 [[noreturn]] void runtimeError(int code, std::string_view what, std::string_view detail);
 
-// Maps a host errno to the DOS run-time number for a failed open, read or write.
+// Maps a host error (errno on POSIX, GetLastError() on Windows) to the DOS run-time
+// number for a failed open, read or write.
 int dosErrorForOpen(int hostErrno);
 int dosErrorForRead(int hostErrno);
 int dosErrorForWrite(int hostErrno);

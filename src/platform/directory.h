@@ -33,7 +33,7 @@ class SavedDirectory {
   void restore();
 
  private:
-  int fd_ = -1;
+  NativeHandle fd_ = kNoHandle;
   std::string path_;
 };
 
@@ -66,7 +66,7 @@ class ListedDirectory {
 
  private:
   std::string hostDir_;
-  int fd_ = -1;  // the directory, for opening the files by name
+  NativeHandle fd_ = kNoHandle;  // the directory, for opening the files by name (POSIX)
   std::vector<FoundFile> files_;
 };
 

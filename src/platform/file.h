@@ -9,6 +9,11 @@
 
 namespace gifscrib {
 
+// The host's handle of an open file or directory: a descriptor on POSIX, a HANDLE on
+// Windows; kNoHandle when there is none.
+using NativeHandle = std::intptr_t;
+inline constexpr NativeHandle kNoHandle = -1;
+
 class File {
  public:
   // Opens an existing regular file, named in DOS form, for reading and writing; nullopt
@@ -26,7 +31,7 @@ class File {
   // named within the listed directory's open descriptor (hostPath: its name in
   // messages). Made for reading it through at once: the name is not looked at before
   // the open, and the descriptor stays non-blocking (which regular files ignore).
-  static File openListedReadWriteOrEnd(int directory, const std::string& name,
+  static File openListedReadWriteOrEnd(NativeHandle directory, const std::string& name,
                                        std::string hostPath);
   // Creates a new file under the DOS name as written, never replacing an entry that
   // exists (checked by the host at creation); nullopt when one exists. Any other failure
@@ -39,7 +44,7 @@ class File {
   File& operator=(const File&) = delete;
   ~File();  // closes if still open; a failure here is not reported
 
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_ != kNoHandle; }
   const std::string& hostPath() const { return hostPath_; }
   std::int64_t size() const;
   // The size when the file was opened (-1 for a created file); size() asks again.
@@ -51,12 +56,12 @@ class File {
   void truncate(std::int64_t length);
   void sync();   // flushes written data to the device
   void close();  // reports a failed close: written data may be lost
-  int descriptor() const { return fd_; }
+  NativeHandle descriptor() const { return fd_; }
 
  private:
-  File(int fd, std::string hostPath, std::int64_t sizeAtOpen = -1)
+  File(NativeHandle fd, std::string hostPath, std::int64_t sizeAtOpen = -1)
       : fd_(fd), hostPath_(std::move(hostPath)), sizeAtOpen_(sizeAtOpen) {}
-  int fd_ = -1;
+  NativeHandle fd_ = kNoHandle;
   std::string hostPath_;
   std::int64_t sizeAtOpen_ = -1;
 };

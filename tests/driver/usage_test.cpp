@@ -25,6 +25,8 @@ TEST(DeriveProgramName, FilePartWithoutExtensionInLowerCase) {
       {"/home/u/.hidden", ".hidden"},
       {"/x/my.tool.v2", "my.tool"},
       {"/x/GiF\xC4Tool", "gif\xC4tool"},
+      {"C:\\TOOLS\\GIFSCRIB.EXE", "gifscrib"},
+      {"D:\\a.b\\Scribe", "scribe"},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.path);

@@ -105,9 +105,10 @@ File File::openHostReadWriteOrEnd(const std::string& hostPath) {
   return File(fd, hostPath, size);
 }
 
-File File::openListedReadWriteOrEnd(int directory, const std::string& name, std::string hostPath) {
+File File::openListedReadWriteOrEnd(NativeHandle directory, const std::string& name,
+                                     std::string hostPath) {
   std::int64_t size = 0;
-  const int fd = openHostOrEnd(directory, name, hostPath, Opening::listedRegular, size);
+  const int fd = openHostOrEnd(static_cast<int>(directory), name, hostPath, Opening::listedRegular, size);
   return File(fd, std::move(hostPath), size);
 }
 
