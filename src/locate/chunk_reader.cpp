@@ -23,6 +23,10 @@ constexpr std::int64_t kBackwardAdvice = 16 * kBlockSize;
 
 }  // namespace
 
+void ChunkReader::FreeBytes::operator()(std::uint8_t* p) const {
+  ::operator delete (p, std::align_val_t{static_cast<std::size_t>(kPageSize)});
+}
+
 ChunkReader::ChunkReader(File& file, std::int64_t fileSize, ReadDirection direction)
     : file_(file), fileSize_(fileSize), direction_(direction) {
   // A file of one block is read at once; the hint would only cost a call.
@@ -66,8 +70,8 @@ void ChunkReader::load(std::int64_t first, std::int64_t last) {
     const std::int64_t longest = std::min(kBlockSize, fileSize_);
     const std::int64_t pages = (longest + 2 * kPageSize - 1) / kPageSize;
     const auto capacity = static_cast<std::size_t>(pages * kPageSize);
-    buffer_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPageSize, capacity)));
-    if (!buffer_) throw std::bad_alloc();
+    buffer_.reset(static_cast<std::uint8_t*>(
+        ::operator new (capacity, std::align_val_t{static_cast<std::size_t>(kPageSize)})));
   }
   block_ = buffer_.get() + start % kPageSize;
   blockStart_ = start;

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
+#include <new>
 #include <span>
 
 #include "platform/file.h"
@@ -38,7 +38,7 @@ class ChunkReader {
 
  private:
   struct FreeBytes {
-    void operator()(std::uint8_t* p) const { std::free(p); }
+    void operator()(std::uint8_t* p) const;  // frees a page-aligned buffer
   };
   void load(std::int64_t first, std::int64_t last);
 

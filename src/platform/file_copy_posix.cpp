@@ -1,5 +1,3 @@
-#include "platform/file_copy.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "platform/fault_injection.h"
+#include "platform/file_copy.h"
 #include "run_end.h"
 
 namespace gifscrib {

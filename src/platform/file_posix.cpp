@@ -1,5 +1,3 @@
-#include "platform/file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/fault_injection.h"
+#include "platform/file.h"
 #include "run_end.h"
 
 namespace gifscrib {
@@ -106,9 +105,10 @@ File File::openHostReadWriteOrEnd(const std::string& hostPath) {
 }
 
 File File::openListedReadWriteOrEnd(NativeHandle directory, const std::string& name,
-                                     std::string hostPath) {
+                                    std::string hostPath) {
   std::int64_t size = 0;
-  const int fd = openHostOrEnd(static_cast<int>(directory), name, hostPath, Opening::listedRegular, size);
+  const int fd =
+      openHostOrEnd(static_cast<int>(directory), name, hostPath, Opening::listedRegular, size);
   return File(fd, std::move(hostPath), size);
 }
 

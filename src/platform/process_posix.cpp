@@ -1,6 +1,6 @@
-#include "platform/process.h"
-
 #include <unistd.h>
+
+#include "platform/process.h"
 
 namespace gifscrib {
 

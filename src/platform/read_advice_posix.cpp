@@ -1,6 +1,6 @@
-#include "platform/read_advice.h"
-
 #include <fcntl.h>
+
+#include "platform/read_advice.h"
 
 namespace gifscrib {
 

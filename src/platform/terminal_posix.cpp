@@ -1,5 +1,3 @@
-#include "platform/terminal.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -12,6 +10,7 @@
 #include <cstring>
 
 #include "platform/signals.h"
+#include "platform/terminal.h"
 
 namespace gifscrib {
 namespace {
