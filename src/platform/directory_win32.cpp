@@ -1,8 +1,9 @@
+#include "platform/directory.h"
+
 #include <windows.h>
 
 #include <algorithm>
 
-#include "platform/directory.h"
 #include "platform/dos_path.h"
 #include "platform/text_win32.h"
 #include "run_end.h"

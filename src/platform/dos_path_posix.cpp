@@ -1,9 +1,9 @@
+#include "platform/dos_path.h"
+
 #include <dirent.h>
 
 #include <algorithm>
 #include <vector>
-
-#include "platform/dos_path.h"
 
 namespace gifscrib {
 namespace {

@@ -1,6 +1,7 @@
+#include "platform/dos_path.h"
+
 #include <windows.h>
 
-#include "platform/dos_path.h"
 #include "platform/text_win32.h"
 
 namespace gifscrib {

@@ -1,3 +1,5 @@
+#include "platform/file_copy.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/fault_injection.h"
-#include "platform/file_copy.h"
 #include "run_end.h"
 
 namespace gifscrib {

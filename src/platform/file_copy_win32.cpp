@@ -1,10 +1,11 @@
+#include "platform/file_copy.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/fault_injection.h"
-#include "platform/file_copy.h"
 #include "platform/text_win32.h"
 #include "run_end.h"
 

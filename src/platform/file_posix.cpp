@@ -1,3 +1,5 @@
+#include "platform/file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 
 #include "platform/dos_path.h"
 #include "platform/fault_injection.h"
-#include "platform/file.h"
 #include "run_end.h"
 
 namespace gifscrib {

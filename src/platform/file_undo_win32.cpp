@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "platform/file_undo.h"
+
+#include <windows.h>
 
 namespace gifscrib {
 namespace {

@@ -1,10 +1,11 @@
+#include "platform/file.h"
+
 #include <windows.h>
 
 #include <algorithm>
 
 #include "platform/dos_path.h"
 #include "platform/fault_injection.h"
-#include "platform/file.h"
 #include "platform/text_win32.h"
 #include "run_end.h"
 

@@ -1,9 +1,9 @@
+#include "platform/input.h"
+
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "platform/input.h"
 
 namespace gifscrib {
 

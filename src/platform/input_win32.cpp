@@ -1,7 +1,7 @@
+#include "platform/input.h"
+
 #include <io.h>
 #include <windows.h>
-
-#include "platform/input.h"
 
 namespace gifscrib {
 

@@ -1,6 +1,6 @@
-#include <unistd.h>
-
 #include "platform/process.h"
+
+#include <unistd.h>
 
 namespace gifscrib {
 

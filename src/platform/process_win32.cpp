@@ -1,6 +1,7 @@
+#include "platform/process.h"
+
 #include <windows.h>
 
-#include "platform/process.h"
 #include "platform/text_win32.h"
 
 namespace gifscrib {

@@ -1,6 +1,6 @@
-#include <fcntl.h>
-
 #include "platform/read_advice.h"
+
+#include <fcntl.h>
 
 namespace gifscrib {
 

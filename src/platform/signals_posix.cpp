@@ -1,8 +1,8 @@
+#include "platform/signals.h"
+
 #include <signal.h>
 
 #include <cerrno>
-
-#include "platform/signals.h"
 
 namespace gifscrib {
 namespace {

@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "platform/signals.h"
+
+#include <windows.h>
 
 namespace gifscrib {
 namespace {

@@ -1,3 +1,5 @@
+#include "platform/terminal.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,7 +12,6 @@
 #include <cstring>
 
 #include "platform/signals.h"
-#include "platform/terminal.h"
 
 namespace gifscrib {
 namespace {

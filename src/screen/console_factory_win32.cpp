@@ -1,7 +1,8 @@
+#include "screen/console_factory.h"
+
 #include <io.h>
 #include <windows.h>
 
-#include "screen/console_factory.h"
 #include "screen/console_memory.h"
 #include "screen/console_win32.h"
 
