@@ -17,6 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Everything linked in: the .exe needs no DLL of the compiler's runtime.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# -O2: GCC 12's -O3 inlining of the standard library gives false -Warray-bounds and
+# -Wrestrict warnings. Release executables are stripped.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of Release builds")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # Tests run under Wine when it is there.
 find_program(GIFSCRIB_WINE NAMES wine wine64)
