@@ -84,10 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CommentSpot& spot = table.spots[j];
     const ReferenceComment ref = referenceComment(file, static_cast<std::size_t>(spot.startOffset));
     FUZZ_CHECK(ref.ok);
-    v.textStartLine = startLine;
-    v.loadOffset = spot.startOffset;
     const int bellsBefore = r.console.bellCount();
-    FUZZ_CHECK(r.call(loadCommentLines));
+    FUZZ_CHECK(r.call([&](Run& run) { loadCommentLines(run, spot.startOffset, startLine); }));
     checkLoad(r, ref.data, startLine, bellsBefore);
     startLine = v.viewerLineCount + 5;
   }

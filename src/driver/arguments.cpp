@@ -3,8 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/ends.h"
+#include "gif/format.h"
 #include "platform/dos_path.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -16,25 +17,24 @@ std::string cut(std::string_view text, std::size_t limit) {
   return std::string(text.substr(0, limit));
 }
 
-// A file or text candidate: neither a switch, nor quoted text, nor inside the quotes.
+// A file or text candidate: neither a switch, nor quoted text, nor inside the quotes. A
+// host path is one whatever it begins with.
 bool isFileCandidate(const Run& run, int position) {
   const std::string& a = run.arg(position);
-  if (a.front() == '/' || a.front() == '"') return false;
+  if (!run.isHostPath(position) && (a.front() == '/' || a.front() == '"')) return false;
   const RunSettings& s = run.settings;
   return !(s.quoteFirstArg != 0 && position >= s.quoteFirstArg && position <= s.quoteLastArg);
 }
 
 bool hasGifSignature(File& file) {
-  std::array<std::uint8_t, 6> head{};
-  if (file.readAt(0, head) != head.size()) return false;
-  const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
-  return text == "GIF87a" || text == "GIF89a";
+  std::array<std::uint8_t, kSignatureSize> head{};
+  return file.readAt(0, head) == head.size() && isGifSignature(head);
 }
 
 // Opens a candidate, tests its signature and closes it again. A candidate that cannot be
 // opened for reading and writing is not a GIF file.
-bool namesGifFile(const std::string& name) {
-  std::optional<File> file = File::openReadWrite(name);
+bool namesGifFile(const std::string& name, NameForm form) {
+  std::optional<File> file = File::openReadWrite(name, form);
   if (!file) return false;
   const bool gif = hasGifSignature(*file);
   file->close();
@@ -47,6 +47,16 @@ bool namesGifFile(const std::string& name) {
   endRun(run);
 }
 
+// A host path is the text file as written (no "." or ".TXT" is tried after it), unless it
+// is the GIF file's own argument.
+void findHostTextFile(Run& run, const std::string& name) {
+  const RunSettings& s = run.settings;
+  if (s.gifNameForm == NameForm::host && name == s.gifName) return;
+  if (!tryTextFile(run, name, NameForm::host)) {
+    reportProblem(run, "PROBLEM: File  " + name + "  could not be opened.");
+  }
+}
+
 }  // namespace
 
 void collectQuotedText(Run& run) {
@@ -54,6 +64,7 @@ void collectQuotedText(Run& run) {
   s.quoteFirstArg = 0;
   s.quoteLastArg = 0;
   for (int i = 1; i <= run.argCount(); ++i) {
+    if (run.isHostPath(i)) continue;  // a name, whatever quotes it holds
     const std::string& a = run.arg(i);
     if (a.back() == '"') s.quoteLastArg = i;
     if (a.front() == '"' && s.quoteFirstArg == 0) s.quoteFirstArg = i;
@@ -99,22 +110,27 @@ void findGifFile(Run& run) {
   RunSettings& s = run.settings;
   for (int i = 1; i <= run.argCount(); ++i) {
     if (!isFileCandidate(run, i)) continue;
-    const std::string name = normaliseGifName(cut(run.arg(i), kNameLimit));
-    if (!namesGifFile(name)) continue;  // missing, not openable, or perhaps the text file
+    // A host path is used as written: neither cut, nor upper-cased, nor given ".GIF".
+    const NameForm form = run.isHostPath(i) ? NameForm::host : NameForm::dos;
+    const std::string name =
+        form == NameForm::host ? run.arg(i) : normaliseGifName(cut(run.arg(i), kNameLimit));
+    if (!namesGifFile(name, form)) continue;  // missing, not openable, or the text file
     if (!s.gifName.empty()) endWithProblem(run, "PROBLEM: Only one GIF file can been specified.");
     s.gifName = name;
+    s.gifNameForm = form;
   }
   if (s.gifName.empty()) endWithProblem(run, "PROBLEM: No valid GIF file has been specified.");
-  run.gifFile = File::openReadWriteOrEnd(s.gifName);
+  run.gifFile = File::openReadWriteOrEnd(s.gifName, s.gifNameForm);
 }
 
-bool tryTextFile(Run& run, const std::string& name) {
-  std::optional<File> file = File::openReadWrite(name);
+bool tryTextFile(Run& run, const std::string& name, NameForm form) {
+  std::optional<File> file = File::openReadWrite(name, form);
   if (!file) return false;
   if (!run.settings.textFileName.empty()) {
     reportProblem(run, "PROBLEM: Only one text file can be specified.");
   }
   run.settings.textFileName = name;
+  run.settings.textFileNameForm = form;
   run.textFile = std::move(file);
   return true;
 }
@@ -123,6 +139,10 @@ void findTextFile(Run& run) {
   if (run.argCount() == 1) return;
   for (int i = 1; i <= run.argCount(); ++i) {
     if (!isFileCandidate(run, i)) continue;
+    if (run.isHostPath(i)) {
+      findHostTextFile(run, run.arg(i));
+      continue;
+    }
     const std::string name = upperDos(cut(run.arg(i), kNameLimit));
     if (normaliseGifName(name) == run.settings.gifName) continue;
     if (nameHasExtension(name)) {

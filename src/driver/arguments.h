@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 
@@ -31,6 +31,6 @@ void findTextFile(Run& run);
 
 // Opens the named file as the text file if it can; true when it opened. A second
 // openable text file ends the run.
-bool tryTextFile(Run& run, const std::string& name);
+bool tryTextFile(Run& run, const std::string& name, NameForm form = NameForm::dos);
 
 }  // namespace gifscrib

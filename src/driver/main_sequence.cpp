@@ -1,45 +1,29 @@
 #include "driver/main_sequence.h"
 
 #include "driver/arguments.h"
-#include "driver/ends.h"
+#include "driver/credits.h"
+#include "driver/dispatch.h"
 #include "driver/scan_argument.h"
 #include "driver/switches.h"
 #include "driver/usage.h"
-#include "locate/dispatch.h"
 #include "ops/backup.h"
 #include "ops/cleanup.h"
 #include "ops/embed.h"
+#include "ops/gif_lock.h"
 #include "platform/process.h"
-#include "run_end.h"
-#include "screen/credits.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 
-std::vector<std::string> dosArguments(const std::vector<std::string>& hostArgs) {
-  std::string tail;
-  for (std::size_t i = 0; i < hostArgs.size(); ++i) {
-    if (i > 0) tail += ' ';
-    tail += hostArgs[i];
-  }
-  std::vector<std::string> args;
-  std::string word;
-  for (char c : tail) {
-    if (static_cast<unsigned char>(c) <= 0x20) {
-      if (!word.empty()) args.push_back(std::move(word));
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) args.push_back(std::move(word));
-  return args;
+int runGifscrib(Console& console, const std::vector<std::string>& hostArgs) {
+  return runGifscrib(console, readCommandWords(hostArgs));
 }
 
-int runGifscrib(Console& console, const std::vector<std::string>& hostArgs) {
+int runGifscrib(Console& console, const CommandLine& line) {
   int exitCode = 0;
   std::string report;
   try {
-    Run run(console, dosArguments(hostArgs));
+    Run run(console, line.args, line.hostPaths);
     runMainSequence(run);
   } catch (const RunEnd& end) {
     exitCode = end.exitCode;
@@ -60,8 +44,9 @@ void readCommandLine(Run& run) {
     showUsage(run);
   }
   if (run.argCount() == 1) {
-    if (run.arg(1) == "*mzk*") showHiddenCredit(run);
-    if (run.arg(1) == "?" || run.arg(1) == "/?") {
+    const std::string& only = run.arg(1);
+    if (only == "*mzk*") showHiddenCredit(run);
+    if (only == "?" || only == "/?" || only == "--help" || only == "-h") {
       run.programName = deriveProgramName(programPath());
       showUsage(run);
     }
@@ -78,6 +63,8 @@ void runMainSequence(Run& run) {
   RunSettings& s = run.settings;
   readCommandLine(run);
   if (s.scanAll) runAllCommentsOperations(run);  // the scan ends the run
+  // Held from here to the end of the run, when the GIF file is closed.
+  lockGifFile(run);
 
   if (s.backup) makeBackup(run);
 

@@ -3,20 +3,21 @@
 #include <string>
 #include <vector>
 
-#include "run.h"
+#include "driver/command_line.h"
+#include "run/run.h"
 #include "screen/console.h"
 
 namespace gifscrib {
 
-// The DOS arguments of a host argument vector (without the program name): the words are
-// joined with single blanks into a command tail and split again at bytes 0x20 and below.
-std::vector<std::string> dosArguments(const std::vector<std::string>& hostArgs);
-
 // Runs the whole program on the console; returns the exit code. A run-time error report
 // is written to the console before returning its number.
+int runGifscrib(Console& console, const CommandLine& line);
+// The same for the host's words (without the program name), host paths recognised on
+// the host.
 int runGifscrib(Console& console, const std::vector<std::string>& hostArgs);
 
-// The command-line steps: the usage and credit shortcuts (which end the run), the scan
+// The command-line steps: the usage and credit shortcuts (which end the run; "--help"
+// and "-h" show the usage screen as "/?" does), the scan
 // switch, the quoted text, the GIF file, the text file and the switches with their
 // conflict rules. Returns once the command line is accepted, or right after the scan
 // switch was taken (scanAll set); every problem ends the run.

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "driver/ends.h"
 #include "platform/directory.h"
 #include "platform/dos_path.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -25,10 +25,26 @@ std::string normaliseScanDirectory(std::string_view typed) {
   return dir;
 }
 
+// The directory to scan named by a host path: taken as written, with no limit on its
+// length, and shown as written, followed by "/".
+void takeHostScanDirectory(Run& run, const std::string& dir, SavedDirectory& saved) {
+  if (!changeHostDirectory(dir)) {
+    saved.restore();
+    reportProblem(run, "PROBLEM: Directory  " + dir + "  could not be accessed.");
+  }
+  RunSettings& s = run.settings;
+  s.scanAll = 1;
+  s.scanDir = dir.back() == '/' ? dir : dir + '/';
+  s.scanDirForm = NameForm::host;
+  run.scanHostDir = currentHostDirectory();
+  saved.restore();
+}
+
 }  // namespace
 
 void detectScanMode(Run& run) {
   for (int i = 1; i <= run.argCount(); ++i) {
+    if (run.isHostPath(i)) continue;  // a name: its "/" never introduces the scan switch
     const std::string argument = upperDos(run.arg(i));
     if (argument.find("/A") == std::string::npos) continue;
     if (run.argCount() == 1) {
@@ -45,7 +61,12 @@ void detectScanMode(Run& run) {
 void takeScanDirectory(Run& run, int position) {
   if (upperDos(run.arg(position)) != "/A") reportScanMisuse(run);
   SavedDirectory saved;
-  const std::string typed = run.arg(position == 1 ? 2 : 1).substr(0, kDirectoryLimit);
+  const int other = position == 1 ? 2 : 1;
+  if (run.isHostPath(other)) {
+    takeHostScanDirectory(run, run.arg(other), saved);
+    return;
+  }
+  const std::string typed = run.arg(other).substr(0, kDirectoryLimit);
   if (typed.find_first_of("/\"") != std::string::npos) reportScanMisuse(run);
   const std::string dir = normaliseScanDirectory(typed);
   if (!changeDosDirectory(dir)) {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/ends.h"
 #include "platform/dos_path.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -133,6 +133,7 @@ void parseSwitches(Run& run) {
   RunSettings& s = run.settings;
   clearSwitches(s);
   for (int i = 1; i <= run.argCount(); ++i) {
+    if (run.isHostPath(i)) continue;  // a file or directory name, never switches
     if (s.quotedText.empty() || i < s.quoteFirstArg || i > s.quoteLastArg) {
       parseSwitchArgument(run, upperDos(run.arg(i)));
     }
@@ -156,6 +157,21 @@ void parseSwitchArgument(Run& run, std::string_view argument) {
     }
     start = next;
   }
+}
+
+bool isSwitchGroup(std::string_view word) {
+  const std::string upper = upperDos(word);
+  if (upper == "/A" || upper == "/?") return true;
+  if (upper.size() < 2 || upper.front() != '/') return false;
+  RunSettings scratch;
+  for (std::size_t start = 0; start < upper.size();) {
+    std::size_t next = upper.find('/', start + 1);
+    if (next == std::string::npos) next = upper.size();
+    const std::string_view token = std::string_view(upper).substr(start, next - start);
+    if (token.size() < 2 || token.size() > 3 || !applyToken(scratch, token)) return false;
+    start = next;
+  }
+  return true;
 }
 
 void checkConflicts(Run& run) {
@@ -211,26 +227,6 @@ void checkConflicts(Run& run) {
   if (s.removeSwitches > 1) {
     reportProblem(run, "PROBLEM: Only one instance of  /r[n]  may be specified.");
   }
-}
-
-void reportNumberTooHigh(Run& run, int commentsFound) {
-  const RunSettings& s = run.settings;
-  const int k = commentsFound;
-  const bool viewing = s.viewAll || s.viewNumber > 0;
-  // The message replaces the search's progress line when the failing request is the
-  // first one the all-comments pass runs; otherwise it follows that request's output.
-  if (s.viewNumber > k || (!viewing && s.extractNumber > k) ||
-      (!viewing && s.extractNumber == 0 && s.removeNumber > k)) {
-    clearPreviousRow(run);
-  } else {
-    run.console.lineEnd();
-  }
-  const char* request = s.viewNumber > k      ? "to view"
-                        : s.extractNumber > k ? "to extract"
-                                              : "to remove";
-  run.console.writeLine("PROBLEM: Comment number " + std::string(request) + " exceeds number (" +
-                        std::to_string(k) + ") of comments present.");
-  finish(run);
 }
 
 }  // namespace gifscrib

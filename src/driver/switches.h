@@ -1,9 +1,8 @@
-// The switch parser, its conflict rules, and the comment-number problem that the
-// numbered view, extraction and removal share.
+// The switch parser and its conflict rules.
 #pragma once
 #include <string_view>
 
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 
@@ -17,12 +16,12 @@ void parseSwitches(Run& run);
 // run with the invalid-switch problem.
 void parseSwitchArgument(Run& run, std::string_view argument);
 
+// Whether a command-line word, in any case, is one the program takes as switches: "/A"
+// (the scan), "/?" (the usage screen), or one or more tokens of the switch table run
+// together ("/B/C/X3"). Only words that are not can be host paths.
+bool isSwitchGroup(std::string_view word);
+
 // Ends the run with the problem of the first conflict rule that the settings break.
 void checkConflicts(Run& run);
-
-// The problem for a requested comment number above K, the number of comments found:
-// over the search's progress line when the failing request is the first that was
-// requested, after an empty line otherwise. Ends the run.
-[[noreturn]] void reportNumberTooHigh(Run& run, int commentsFound);
 
 }  // namespace gifscrib

@@ -1,7 +1,7 @@
 #include "driver/usage.h"
 
-#include "driver/ends.h"
-#include "screen/credits.h"
+#include "driver/credits.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

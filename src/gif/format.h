@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace gifscrib {
 
@@ -28,6 +30,14 @@ constexpr std::int64_t colourTableSize(std::uint8_t packedFields) {
   return (packedFields & kColourTableFlag)
              ? 3 * (std::int64_t{2} << (packedFields & kColourTableSizeBits))
              : 0;
+}
+
+// Whether the file's first bytes are a GIF signature, "GIF87a" or "GIF89a" (false when
+// fewer than kSignatureSize are given).
+inline bool isGifSignature(std::span<const std::uint8_t> head) {
+  if (head.size() < static_cast<std::size_t>(kSignatureSize)) return false;
+  const std::string_view text(reinterpret_cast<const char*>(head.data()), kSignatureSize);
+  return text == "GIF87a" || text == "GIF89a";
 }
 
 }  // namespace gifscrib

@@ -3,33 +3,14 @@
 #include <optional>
 
 #include "locate/chunk_reader.h"
-#include "locate/pair_scan.h"
+#include "locate/comment_finder.h"
 #include "locate/search_screen.h"
-#include "locate/validate.h"
+#include "platform/file_names.h"
 
 namespace gifscrib {
 namespace {
 
-constexpr std::int64_t kFirstSearchOffset = 6;  // bytes 0..5 are the signature
-constexpr std::uint8_t kTableFull = 10;         // the tenth comment stands for "more than nine"
-
-// The pair that straddles the end of the chunk ending at end: 0x21 as its last byte,
-// 0xFE as the first byte of the chunk above.
-bool checkSeam(ChunkReader& reader, std::span<const std::uint8_t> chunk, std::int64_t end) {
-  return chunk.back() == 0x21 && end + 1 < reader.fileSize() && reader.readByteAt(end + 1) == 0xFE;
-}
-
-void appendIfValid(Run& run, ChunkReader& reader, std::int64_t candidate, ValidationMemo& known) {
-  const std::optional<ValidComment> valid = validateComment(reader, candidate, &known);
-  if (!valid) return;
-  CommentTable& table = run.commentTable;
-  ++table.commentsFound;
-  CommentSpot& spot = table.spots[table.commentsFound];
-  spot = {};
-  spot.startOffset = candidate;
-  spot.endOffset = valid->endOffset;
-  spot.blank = valid->blank;
-}
+constexpr std::uint8_t kTableFull = 10;  // the tenth comment stands for "more than nine"
 
 // Moves the cursor from the row below a search's progress line onto its header line and
 // clears that line.
@@ -59,30 +40,9 @@ void scanForward(Run& run) {
 }
 
 void scanForwardWith(Run& run, ChunkReader& reader) {
-  const std::int64_t fileSize = reader.fileSize();
-  if (fileSize - 1 < kFirstSearchOffset) return;
   CommentTable& table = run.commentTable;
-  ProgressLine progress(run);
-  ValidationMemo known;
-  std::int64_t start = kFirstSearchOffset;
-  while (true) {
-    std::int64_t end = start + (kChunkSize - 1);
-    const bool lastChunk = end >= fileSize - 1;
-    if (lastChunk) end = fileSize - 1;
-    progress.show(start, end, fileSize);
-    const std::span<const std::uint8_t> chunk = reader.bytes(start, end);
-    // The bytes of a valid comment are not skipped: a pair inside its text is tried too.
-    for (std::size_t i = nextPair(chunk, 0); i != kNoPair && table.commentsFound < kTableFull;
-         i = nextPair(chunk, i + 2)) {
-      appendIfValid(run, reader, start + static_cast<std::int64_t>(i), known);
-    }
-    if (!lastChunk && table.commentsFound < kTableFull && checkSeam(reader, chunk, end)) {
-      appendIfValid(run, reader, end, known);
-    }
-    start = end + 1;
-    if (lastChunk || table.commentsFound == kTableFull || run.console.keyWaiting()) break;
-  }
-  endSearch(run);
+  walkComments(run, reader, kTableFull,
+               [&table](const CommentSpot& spot) { table.spots[++table.commentsFound] = spot; });
 }
 
 void reportNoComments(Run& run) {
@@ -100,7 +60,8 @@ void reportCommentCount(Run& run) {
   returnToHeaderLine(con);
   con.write(run.settings.gifName);
   if (scanMode) {
-    const std::size_t baseLength = gifBaseName(run.settings.gifName).size();
+    const std::size_t baseLength =
+        gifBaseName(run.settings.gifName, run.settings.gifNameForm).size();
     if (baseLength < 8) con.write(std::string(8 - baseLength, ' '));
   }
   con.write(" contains");
@@ -121,9 +82,8 @@ void reportCommentCount(Run& run) {
   }
 }
 
-std::string gifBaseName(std::string_view gifName) {
-  const std::size_t slash = gifName.rfind('\\');
-  std::string_view part = slash == std::string_view::npos ? gifName : gifName.substr(slash + 1);
+std::string gifBaseName(std::string_view gifName, NameForm form) {
+  std::string_view part = lastComponent(gifName, form);
   part = part.substr(0, part.size() >= 4 ? part.size() - 4 : 0);
   return std::string(part.substr(0, 8));
 }

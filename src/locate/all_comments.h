@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "locate/chunk_reader.h"
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 
@@ -25,6 +25,6 @@ void reportNoComments(Run& run);
 // and the line left open.
 void reportCommentCount(Run& run);
 // The file part of the GIF name without its last four characters, at most 8 characters.
-std::string gifBaseName(std::string_view gifName);
+std::string gifBaseName(std::string_view gifName, NameForm form = NameForm::dos);
 
 }  // namespace gifscrib

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/read_advice.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

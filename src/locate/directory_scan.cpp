@@ -4,11 +4,13 @@
 #include <span>
 #include <string>
 
-#include "driver/ends.h"
+#include "gif/format.h"
 #include "locate/all_comments.h"
 #include "locate/chunk_reader.h"
+#include "ops/gif_lock.h"
 #include "platform/directory.h"
 #include "platform/dos_path.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -16,10 +18,8 @@ namespace {
 // Whether the file begins with a GIF signature. The first read of the reader takes the
 // whole of a small file, so the search that follows reads nothing more.
 bool hasGifSignature(ChunkReader& reader) {
-  if (reader.fileSize() < 6) return false;
-  const std::span<const std::uint8_t> head = reader.bytes(0, 5);
-  const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
-  return text == "GIF87a" || text == "GIF89a";
+  if (reader.fileSize() < kSignatureSize) return false;
+  return isGifSignature(reader.bytes(0, kSignatureSize - 1));
 }
 
 }  // namespace
@@ -38,9 +38,16 @@ void scanDirectory(Run& run) {
     endRun(run);
   }
   for (const FoundFile& found : files) {
-    s.gifName = s.scanDir + upperDos(found.hostName);
+    // Beside a host path the file's name is shown as the host stores it.
+    s.gifNameForm = s.scanDirForm;
+    s.gifName =
+        s.scanDir + (s.scanDirForm == NameForm::host ? found.hostName : upperDos(found.hostName));
     run.gifFile = listed.openReadWriteOrEnd(found);
-    ChunkReader reader(*run.gifFile, run.gifFile->sizeAtOpen(), ReadDirection::forward);
+    // Each file is shared with other readers while it is counted, and waited for while a
+    // run changes it; the lock goes when the file is closed.
+    const bool waited = waitForGifLock(run, *run.gifFile, FileLock::shared);
+    const std::int64_t size = waited ? run.gifFile->size() : run.gifFile->sizeAtOpen();
+    ChunkReader reader(*run.gifFile, size, ReadDirection::forward);
     if (!hasGifSignature(reader)) {
       // After a count row the cursor comes down onto that file's old progress line; the
       // note replaces it whole, so no tail of it is left beside a short note.

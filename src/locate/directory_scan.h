@@ -1,7 +1,7 @@
 // The directory scan: the comment count of every GIF file of one directory, the current
 // one or the one named after /a.
 #pragma once
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 

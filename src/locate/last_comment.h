@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 

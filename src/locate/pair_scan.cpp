@@ -5,10 +5,12 @@
 #define GIFSCRIB_X86_VECTORS 1
 #endif
 
+#include "gif/format.h"
+
 namespace gifscrib {
 namespace {
 
-bool pairAt(const std::uint8_t* p) { return p[0] == 0x21 && p[1] == 0xFE; }
+bool pairAt(const std::uint8_t* p) { return p[0] == kExtensionIntroducer && p[1] == kCommentLabel; }
 
 // The scan tests a window of several vectors for any pair with one branch, comparing
 // each vector and the vector one byte further on, and only looks at a window that holds
@@ -24,8 +26,8 @@ struct Sse2 {
   static constexpr std::size_t kWindow = 64;
 
   static bool windowHasPair(const std::uint8_t* p) {
-    const __m128i introducer = _mm_set1_epi8(0x21);
-    const __m128i label = _mm_set1_epi8(static_cast<char>(0xFE));
+    const __m128i introducer = _mm_set1_epi8(kExtensionIntroducer);
+    const __m128i label = _mm_set1_epi8(static_cast<char>(kCommentLabel));
     __m128i m[4];
     for (int j = 0; j < 4; ++j) {
       const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
@@ -51,8 +53,8 @@ struct Avx2 {
 
   [[gnu::target("avx2"), gnu::always_inline]] static inline bool windowHasPair(
       const std::uint8_t* p) {
-    const __m256i introducer = _mm256_set1_epi8(0x21);
-    const __m256i label = _mm256_set1_epi8(static_cast<char>(0xFE));
+    const __m256i introducer = _mm256_set1_epi8(kExtensionIntroducer);
+    const __m256i label = _mm256_set1_epi8(static_cast<char>(kCommentLabel));
     __m256i m[8];
     for (int j = 0; j < 8; ++j) {
       const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * j));

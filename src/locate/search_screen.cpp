@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/ends.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 

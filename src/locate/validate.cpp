@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "run_end.h"
+#include "gif/format.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -88,6 +89,37 @@ std::optional<ValidComment> validateComment(ChunkReader& reader, std::int64_t ca
   return validateFrom(source, reader.fileSize(), candidate, memo);
 }
 
+std::optional<ValidComment> readComment(ChunkReader& reader, std::int64_t start,
+                                        ValidationMemo* memo) {
+  Source source(reader.file(), &reader, memo);
+  const std::int64_t fileSize = reader.fileSize();
+  std::array<std::uint8_t, kMaxSubBlockSize + 1> block;
+  std::int64_t p = start + 2;  // the size byte of the current sub-block
+  if (p >= fileSize) return std::nullopt;
+  if (source.read(p, std::span(block.data(), 1)) != 1) return std::nullopt;
+  if (block[0] == 0) {
+    if (p + 1 >= fileSize || source.read(p + 1, std::span(block.data(), 1)) != 1 ||
+        block[0] != kBlockTerminator) {
+      return std::nullopt;
+    }
+    return ValidComment{p + 1, 1};
+  }
+  bool blank = true;
+  std::uint8_t size = block[0];
+  for (;;) {
+    // The data together with the size byte that follows it.
+    const std::int64_t q = p + 1;
+    const auto n = static_cast<std::size_t>(size) + 1;
+    if (q + size >= fileSize || source.read(q, std::span(block.data(), n)) != n) {
+      return std::nullopt;
+    }
+    for (std::size_t k = 0; blank && k < size; ++k) blank = inBlankSet(block[k]);
+    p = q + size;
+    size = block[size];
+    if (size == 0) return ValidComment{p, static_cast<std::uint8_t>(blank ? 1 : 0)};
+  }
+}
+
 namespace {
 
 std::optional<ValidComment> validateFrom(Source& source, std::int64_t fileSize,
@@ -114,7 +146,10 @@ std::optional<ValidComment> validateFrom(Source& source, std::int64_t fileSize,
       if (memo != nullptr) markChain(source, first, p, *memo);
       return std::nullopt;
     };
-    // Each sub-block is read together with the size byte that follows it.
+    // This walk does not use the sub-block cursor: it runs for every candidate of a search,
+    // mostly on bytes that are no comment at all, so it reads through the search's block,
+    // tests every bound against the file size before it reads, and gives up at the first
+    // sign of a false start. Each sub-block is read together with the size byte after it.
     std::array<std::uint8_t, 256> block;
     while (true) {
       if (memo != nullptr && memo->knownInvalid(p)) return invalid();

@@ -58,4 +58,12 @@ std::optional<ValidComment> validateComment(File& gif, std::int64_t fileSize,
 std::optional<ValidComment> validateComment(ChunkReader& reader, std::int64_t candidate,
                                             ValidationMemo* memo = nullptr);
 
+// The comment extension whose 0x21 stands at a block boundary at start: its sub-blocks
+// are followed to the terminator, whatever bytes their data holds, and it is blank as
+// above. nullopt when they run past the end of the file, and for an extension without
+// data sub-blocks unless it is the empty form 0x21 0xFE 0x00 0x00 (whose terminator is
+// then the second 0x00; other readers show no comment for the shorter form either).
+std::optional<ValidComment> readComment(ChunkReader& reader, std::int64_t start,
+                                        ValidationMemo* memo = nullptr);
+
 }  // namespace gifscrib

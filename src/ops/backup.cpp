@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "driver/ends.h"
 #include "ops/change_guard.h"
 #include "ops/partial_file.h"
 #include "platform/directory.h"
 #include "platform/file_copy.h"
+#include "platform/file_names.h"
 #include "platform/signals.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -17,16 +17,21 @@ constexpr std::int64_t kCopyPiece = 8 << 20;
 
 }  // namespace
 
-std::string backupName(std::string_view gifName, int number) {
-  const std::size_t dot = gifName.rfind('.');
+std::string backupName(std::string_view gifName, int number, NameForm form) {
+  std::size_t dot = gifName.rfind('.');
+  if (form == NameForm::host) {
+    const std::size_t leafStart = directoryPart(gifName, form).size();
+    if (dot == std::string_view::npos || dot <= leafStart) dot = gifName.size();
+  }
   std::string base(dot == std::string_view::npos ? gifName : gifName.substr(0, dot));
   return base + ".BK" + std::to_string(number);
 }
 
 std::string chooseBackupName(Run& run) {
   for (int i = 1; i <= 9; ++i) {
-    const std::string candidate = backupName(run.settings.gifName, i);
-    const std::optional<bool> exists = dosNameExists(candidate);
+    const RunSettings& s = run.settings;
+    const std::string candidate = backupName(s.gifName, i, s.gifNameForm);
+    const std::optional<bool> exists = nameExists(candidate, s.gifNameForm);
     if (exists && !*exists) return candidate;
     if (!exists && i == 9) return candidate;
   }
@@ -41,7 +46,7 @@ void makeBackup(Run& run) {
   File& gif = *run.gifFile;
   SignalDeferral deferral;
   // Created readable by the owner only; it gets the GIF file's permissions once whole.
-  std::optional<File> copy = File::createExclusive(name, 0600);
+  std::optional<File> copy = File::createExclusive(name, run.settings.gifNameForm, 0600);
   if (!copy) runtimeError(kAccessDenied, "create " + name, "a file of that name exists");
   PartialFile partial(copy->hostPath());
   const std::int64_t size = gif.size();

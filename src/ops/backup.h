@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 
@@ -19,7 +19,10 @@ void makeBackup(Run& run);
 // problem report when all nine exist.
 std::string chooseBackupName(Run& run);
 
-// The GIF name up to and including its last '.', followed by "BK" and the digit.
-std::string backupName(std::string_view gifName, int number);
+// The GIF name up to and including its last '.', followed by "BK" and the digit. Of a
+// host path, only a '.' of the last component past its first character counts, and a
+// name without one is followed by ".BK" and the digit: art/pic.gif gives art/pic.BK1,
+// art/notes gives art/notes.BK1.
+std::string backupName(std::string_view gifName, int number, NameForm form = NameForm::dos);
 
 }  // namespace gifscrib

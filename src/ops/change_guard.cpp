@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "driver/ends.h"
+#include "platform/buffered_reader.h"
 #include "platform/file_undo.h"
 #include "platform/signals.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -46,41 +47,31 @@ void ChangeGuard::putBack(const Kept& kept) noexcept {
 void ChangeGuard::keep(std::int64_t offset, std::size_t count) {
   std::vector<std::uint8_t> bytes(count);
   bytes.resize(file_.readAt(offset, bytes));
-  keptBytes_ += static_cast<std::int64_t>(bytes.size());
   kept_.push_back({offset, std::move(bytes), {}});
 }
 
 void ChangeGuard::keepCopy(std::int64_t offset, std::span<const std::uint8_t> original) {
-  keptBytes_ += static_cast<std::int64_t>(original.size());
   kept_.push_back({offset, std::vector<std::uint8_t>(original.begin(), original.end()), {}});
 }
 
 bool ChangeGuard::keepRuns(std::int64_t offset, std::int64_t count) {
   std::vector<ByteRun> runs;
-  std::vector<std::uint8_t> piece(kRunPiece);
-  for (std::int64_t at = offset, end = offset + count; at < end;) {
-    piece.resize(static_cast<std::size_t>(std::min<std::int64_t>(end - at, kRunPiece)));
-    const std::size_t n = file_.readAt(at, piece);
-    if (n == 0) break;
-    for (std::size_t k = 0; k < n; ++k) {
-      if (runs.empty() || runs.back().byte != piece[k]) {
+  ForwardReader in(file_, offset, kRunPiece, offset + count);
+  for (auto piece = in.takeSome(kRunPiece); !piece.empty(); piece = in.takeSome(kRunPiece)) {
+    for (const std::uint8_t byte : piece) {
+      if (runs.empty() || runs.back().byte != byte) {
         if (runs.size() == kMostRuns) return false;
-        runs.push_back({piece[k], 0});
+        runs.push_back({byte, 0});
       }
       ++runs.back().length;
     }
-    at += static_cast<std::int64_t>(n);
   }
-  std::int64_t total = 0;
-  for (const ByteRun& run : runs) total += run.length;
-  keptBytes_ += total;
   kept_.push_back({offset, {}, std::move(runs)});
   return true;
 }
 
 void ChangeGuard::restart() {
   kept_.clear();
-  keptBytes_ = 0;
   size_ = file_.size();
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 
@@ -29,7 +29,6 @@ class ChangeGuard {
   // runs (the filler behind a trailer). False, keeping nothing, when it holds more runs
   // than are worth keeping.
   bool keepRuns(std::int64_t offset, std::int64_t count);
-  std::int64_t keptBytes() const { return keptBytes_; }
   // Forgets what was kept: the file as it is now is what an undo goes back to.
   void restart();
   void commit() { committed_ = true; }
@@ -48,7 +47,6 @@ class ChangeGuard {
   File& file_;
   std::int64_t size_;
   std::vector<Kept> kept_;
-  std::int64_t keptBytes_ = 0;
   bool committed_ = false;
 };
 

@@ -4,47 +4,41 @@
 #include <optional>
 #include <span>
 
-#include "driver/ends.h"
+#include "gif/format.h"
+#include "platform/buffered_reader.h"
 #include "platform/signals.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
 
-constexpr std::int64_t kPiece = 1024;
+constexpr std::size_t kPiece = 1024;
 
-bool isFiller(std::uint8_t b) { return b == 0x00 || b == 0x1A; }
+bool isFiller(std::uint8_t b) { return b == 0x00 || b == kEndOfFileByte; }
 
 // The offset of the last byte at or above offset 6 that is not filler; nullopt when there
 // is none. Reads backward in pieces of 1024 bytes.
 std::optional<std::int64_t> lastKeptByte(File& gif, std::int64_t fileSize) {
-  std::array<std::uint8_t, kPiece> piece;
-  std::int64_t end = fileSize;  // one past the piece
-  while (end > kSignatureSize) {
-    const std::int64_t start = std::max(kSignatureSize, end - kPiece);
-    const std::size_t n = static_cast<std::size_t>(end - start);
-    if (gif.readAt(start, std::span(piece.data(), n)) != n) {
-      runtimeError(kDiskReadError, "read " + gif.hostPath(), "the file ended before its size");
+  BackwardReader in(gif, fileSize, kSignatureSize, kPiece);
+  for (std::span<const std::uint8_t> piece = in.previous(); !piece.empty(); piece = in.previous()) {
+    for (std::size_t k = piece.size(); k-- > 0;) {
+      if (!isFiller(piece[k])) return in.offset() + static_cast<std::int64_t>(k);
     }
-    for (std::size_t k = n; k-- > 0;) {
-      if (!isFiller(piece[k])) return start + static_cast<std::int64_t>(k);
-    }
-    end = start;
   }
   return std::nullopt;
 }
 
-void stampOne(Run& run, const std::uint8_t (&signature)[6], char version) {
+void stampOne(Run& run, const std::uint8_t (&signature)[kSignatureSize], char version) {
   const std::string wanted = std::string("GIF8") + version + "a";
   Console& con = run.console;
-  if (std::string(signature, signature + 6) == wanted) {
+  if (std::string(signature, signature + kSignatureSize) == wanted) {
     con.lineEnd();
     con.writeLine("NOTE: The GIF type of the specified GIF file is already " + wanted + ".");
     return;
   }
   {
     SignalDeferral deferSignals;
-    run.gifFile->writeByteAt(4, static_cast<std::uint8_t>(version));
+    run.gifFile->writeByteAt(kVersionOffset, static_cast<std::uint8_t>(version));
   }
   con.lineEnd();
   con.writeLine("GIF type of the specified GIF file set to " + wanted + ".");
@@ -94,7 +88,7 @@ std::int64_t trailingFillerStart(File& gif) {
 void stampVersion(Run& run) {
   const RunSettings& s = run.settings;
   if (!s.stamp87 && !s.stamp89) return;
-  std::uint8_t signature[6] = {};
+  std::uint8_t signature[kSignatureSize] = {};
   run.gifFile->readAt(0, signature);
   if (s.stamp87) stampOne(run, signature, '7');
   if (s.stamp89) stampOne(run, signature, '9');

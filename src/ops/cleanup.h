@@ -3,13 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
-
-// The length of the signature ("GIF87a" or "GIF89a"): the cleanup never cuts into it and
-// a new comment never begins inside it.
-inline constexpr std::int64_t kSignatureSize = 6;
 
 // The driver's step: nothing when a text is to be embedded; otherwise the cleanup (after
 // an empty line) when /c was given, then the version stamp.

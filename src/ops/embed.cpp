@@ -4,12 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "driver/ends.h"
+#include "gif/format.h"
 #include "ops/change_guard.h"
 #include "ops/cleanup.h"
 #include "ops/gif_blocks.h"
+#include "platform/buffered_reader.h"
 #include "platform/signals.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -62,46 +63,33 @@ class CommentWriter {
   std::vector<std::uint8_t> piece_;
 };
 
-// The text file read from its start in pieces, each 0x00 already turned into a space.
+// The text file read from its start in pieces, each 0x00 turned into a space.
 class TextReader {
  public:
-  explicit TextReader(File& text) : text_(text), size_(text.size()) {}
+  explicit TextReader(File& text)
+      : size_(text.size()), in_(text, 0, kPiece, size_, "the file became shorter") {}
 
   std::int64_t size() const { return size_; }
-  std::int64_t left() const { return size_ - offset_; }
+  std::int64_t left() const { return size_ - in_.offset(); }
 
   // The next bytes, at most count of them and no more than the piece in hand holds.
   std::span<const std::uint8_t> take(std::size_t count) {
-    if (at_ == buffer_.size()) refill();
-    const std::size_t n = std::min(count, buffer_.size() - at_);
-    std::span<const std::uint8_t> out(buffer_.data() + at_, n);
-    at_ += n;
-    offset_ += static_cast<std::int64_t>(n);
-    return out;
-  }
-
- private:
-  void refill() {
-    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left(), kPiece));
-    buffer_.resize(want);
-    if (text_.readAt(offset_, buffer_) != want) {
-      runtimeError(kDiskReadError, "read " + text_.hostPath(), "the file became shorter");
-    }
+    const std::span<const std::uint8_t> bytes = in_.takeSome(count);
+    piece_.assign(bytes.begin(), bytes.end());
     // Text rarely holds 0x00, so finding them is cheaper than looking at every byte.
-    std::uint8_t* const end = buffer_.data() + buffer_.size();
-    for (std::uint8_t* p = buffer_.data(); p < end;) {
+    std::uint8_t* const end = piece_.data() + piece_.size();
+    for (std::uint8_t* p = piece_.data(); p < end;) {
       p = static_cast<std::uint8_t*>(std::memchr(p, 0x00, static_cast<std::size_t>(end - p)));
       if (p == nullptr) break;
       *p++ = 0x20;
     }
-    at_ = 0;
+    return piece_;
   }
 
-  File& text_;
+ private:
   std::int64_t size_;
-  std::int64_t offset_ = 0;
-  std::vector<std::uint8_t> buffer_;
-  std::size_t at_ = 0;
+  ForwardReader in_;
+  std::vector<std::uint8_t> piece_;
 };
 
 void putLineBreaks(std::vector<std::uint8_t>& out, int count) {
@@ -152,7 +140,7 @@ void announce(Run& run) {
 
 File& openTextFile(Run& run) {
   if (!run.textFile || !run.textFile->isOpen()) {
-    run.textFile = File::openReadOnly(run.settings.textFileName);
+    run.textFile = File::openReadOnly(run.settings.textFileName, run.settings.textFileNameForm);
     if (!run.textFile)
       runtimeError(kFileNotFound, "open " + run.settings.textFileName, "cannot open");
   }
@@ -175,7 +163,8 @@ std::int64_t embeddingStart(std::int64_t cleanedSize, Placement placement) {
 
 std::size_t trimmedLength(std::span<const std::uint8_t> data) {
   std::size_t n = data.size();
-  while (n > 0 && (data[n - 1] == 0x0A || data[n - 1] == 0x0D || data[n - 1] == 0x1A)) --n;
+  while (n > 0 && (data[n - 1] == 0x0A || data[n - 1] == 0x0D || data[n - 1] == kEndOfFileByte))
+    --n;
   return n;
 }
 
@@ -194,11 +183,11 @@ std::vector<std::uint8_t> finalSubBlocks(std::span<const std::uint8_t> data) {
 void embedComment(Run& run) {
   const RunSettings& s = run.settings;
   File& gif = *run.gifFile;
-  // /t- takes the byte before the trailer. In a GIF whose blocks run right up to the
-  // trailer that byte ends the last block, and overwriting it would damage the image; only
-  // a spare byte there (a stray 0x00) may be taken.
+  // /t- takes the byte before the trailer. Where that byte ends the last block, or where
+  // the blocks cannot be followed up to it, overwriting it could damage an image; only a
+  // spare 0x00 between the last block and the trailer may be taken.
   if (placementFor(s) == Placement::beforeTrailer &&
-      !byteBeforeTrailerIsFree(gif, trailingFillerStart(gif))) {
+      !byteBeforeTrailerIsSpare(gif, trailingFillerStart(gif))) {
     reportProblem(run,
                   "PROBLEM: With  /t-  the comment would overwrite the end of the last GIF block.");
   }
@@ -220,8 +209,8 @@ void embedComment(Run& run) {
   const std::int64_t start = embeddingStart(cleanedSize, placementFor(s));
   CommentWriter out(gif, start, cleanedSize);
   if (placementFor(s) == Placement::afterTrailer) out.put(0x00);
-  out.put(0x21);
-  out.put(0xFE);
+  out.put(kExtensionIntroducer);
+  out.put(kCommentLabel);
 
   std::vector<std::uint8_t> data;
   const bool fromFile = !s.textFileName.empty();
@@ -235,15 +224,15 @@ void embedComment(Run& run) {
   if (s.trimEnd || s.endLines > 0) data.resize(trimmedLength(data));
   putLineBreaks(data, s.endLines);
   out.put(finalSubBlocks(data));
-  const std::uint8_t end[] = {0x00, 0x3B};
+  const std::uint8_t end[] = {kBlockTerminator, kTrailer};
   out.put(end);
   out.flush();
   // Everything behind the old end is on the disk before the old content changes.
   gif.sync();
   if (fromFile) run.textFile->close();
 
-  guard.keep(4, 1);
-  gif.writeByteAt(4, '9');
+  guard.keep(kVersionOffset, 1);
+  gif.writeByteAt(kVersionOffset, '9');
   if (!out.head().empty()) {
     guard.keep(out.headStart(), out.head().size());
     gif.writeAt(out.headStart(), out.head());

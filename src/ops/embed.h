@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 

@@ -4,11 +4,14 @@
 #include <optional>
 #include <vector>
 
-#include "driver/ends.h"
+#include "gif/format.h"
+#include "gif/sub_blocks.h"
 #include "ops/partial_file.h"
 #include "platform/directory.h"
 #include "platform/file.h"
-#include "run_end.h"
+#include "platform/file_names.h"
+#include "run/first_line.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -16,53 +19,19 @@ namespace {
 constexpr int kNameCandidates = 9;
 constexpr std::size_t kCopyBuffer = 64 * 1024;
 
-// Reads a file forward from a position through one buffer.
-class ForwardReader {
- public:
-  ForwardReader(File& file, std::int64_t position) : file_(file), position_(position) {}
-
-  std::uint8_t byte() {
-    if (at_ == length_) refill();
-    return buffer_[at_++];
-  }
-  // Appends the next count bytes to out.
-  void append(std::size_t count, std::vector<std::uint8_t>& out) {
-    while (count > 0) {
-      if (at_ == length_) refill();
-      const std::size_t n = std::min(count, length_ - at_);
-      out.insert(out.end(), buffer_.begin() + static_cast<long>(at_),
-                 buffer_.begin() + static_cast<long>(at_ + n));
-      at_ += n;
-      count -= n;
-    }
-  }
-
- private:
-  void refill() {
-    buffer_.resize(kCopyBuffer);
-    length_ = file_.readAt(position_, buffer_);
-    at_ = 0;
-    position_ += static_cast<std::int64_t>(length_);
-    if (length_ == 0) {
-      runtimeError(kDiskReadError, "read " + file_.hostPath(), "the comment runs past the end");
-    }
-  }
-
-  File& file_;
-  std::int64_t position_;
-  std::vector<std::uint8_t> buffer_;
-  std::size_t at_ = 0;
-  std::size_t length_ = 0;
-};
-
-// The data bytes of the comment whose 0x21 is at start, in file order, into out.
+// The data bytes of the comment whose introducer is at start, in file order, into out.
 void copyCommentData(File& gif, std::int64_t start, File& out) {
-  ForwardReader in(gif, start + 2);
+  SubBlockCursor blocks(gif, start + 2, kCopyBuffer);
   std::vector<std::uint8_t> pending;
-  pending.reserve(kCopyBuffer + 256);
+  pending.reserve(kCopyBuffer + kMaxSubBlockSize);
   std::int64_t written = 0;
-  for (std::uint8_t size = in.byte(); size != 0; size = in.byte()) {
-    in.append(size, pending);
+  for (;;) {
+    const std::optional<SubBlock> block = blocks.next();
+    if (!block || block->data.size() < block->size) {
+      subBlocksPastEnd(gif, "the comment runs past the end");
+    }
+    if (block->size == 0) break;
+    pending.insert(pending.end(), block->data.begin(), block->data.end());
     if (pending.size() >= kCopyBuffer) {
       out.writeAt(written, pending);
       written += static_cast<std::int64_t>(pending.size());
@@ -74,22 +43,21 @@ void copyCommentData(File& gif, std::int64_t start, File& out) {
 
 // The first free candidate, created empty; nullopt when all nine exist. A name that
 // appears between the check and the create counts as taken.
-std::optional<File> createExtractionFile(std::string_view gifName, int number, std::string& name) {
+std::optional<File> createExtractionFile(std::string_view gifName, NameForm form, int number,
+                                         std::string& name) {
   for (int i = 1; i <= kNameCandidates; ++i) {
-    name = extractionName(gifName, i, number);
-    const std::optional<bool> exists = dosNameExists(name);
+    name = extractionName(gifName, i, number, form);
+    const std::optional<bool> exists = nameExists(name, form);
     if (exists.value_or(i < kNameCandidates)) continue;
-    if (std::optional<File> file = File::createExclusive(name)) return file;
+    if (std::optional<File> file = File::createExclusive(name, form)) return file;
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::string extractionName(std::string_view gifName, int i, int number) {
-  const std::size_t slash = gifName.rfind('\\');
-  std::string name(slash == std::string_view::npos ? std::string_view()
-                                                   : gifName.substr(0, slash + 1));
+std::string extractionName(std::string_view gifName, int i, int number, NameForm form) {
+  std::string name(directoryPart(gifName, form));
   name += 'X';
   name += static_cast<char>('0' + i);
   if (number > 0) {
@@ -107,15 +75,11 @@ void extractComment(Run& run) {
   // Comment n is the last comment when it is the last one found.
   const bool isLast = lastRequested || number == run.commentTable.commentsFound;
   std::string name;
-  std::optional<File> out = createExtractionFile(s.gifName, isLast ? 0 : number, name);
+  std::optional<File> out =
+      createExtractionFile(s.gifName, s.gifNameForm, isLast ? 0 : number, name);
 
-  const bool viewedBefore = lastRequested ? s.viewLast != 0 : (s.viewNumber > 0 || s.viewAll);
+  placeFirstLine(run, lastRequested ? Pass::lastComment : Pass::allComments, Operation::extract);
   Console& con = run.console;
-  if (viewedBefore) {
-    con.lineEnd();
-  } else {
-    clearPreviousRow(run);
-  }
   if (!out) {
     con.writeLine("PROBLEM: To continue, you must delete at least one existing extraction file.");
     finish(run);

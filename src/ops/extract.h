@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 
@@ -16,7 +16,9 @@ namespace gifscrib {
 void extractComment(Run& run);
 
 // Candidate i (1..9) of the extraction file for the GIF file gifName, in its directory:
-// X<i>.TXT when number is 0 (the last comment), otherwise X<i>#<number>.TXT.
-std::string extractionName(std::string_view gifName, int i, int number);
+// X<i>.TXT when number is 0 (the last comment), otherwise X<i>#<number>.TXT. The name
+// takes the GIF name's form: beside a host path, it is a host path too.
+std::string extractionName(std::string_view gifName, int i, int number,
+                           NameForm form = NameForm::dos);
 
 }  // namespace gifscrib

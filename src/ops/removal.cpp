@@ -1,12 +1,15 @@
 #include "ops/removal.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
-#include "driver/ends.h"
+#include "gif/format.h"
+#include "gif/sub_blocks.h"
 #include "ops/change_guard.h"
 #include "platform/signals.h"
-#include "run_end.h"
+#include "run/first_line.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -14,22 +17,13 @@ namespace {
 constexpr std::size_t kPreviewChars = 255;
 constexpr int kPreviewLines = 10;
 constexpr std::size_t kErasePiece = 64 * 1024;
+constexpr std::size_t kPreviewBuffer = 4096;
 
 constexpr std::uint8_t kBel = 0x07;
 constexpr std::uint8_t kBs = 0x08;
 constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
-
-// The first line of a removal replaces the search's progress line, unless an earlier
-// operation of the same pass has written below it.
-void placeFirstLine(Run& run, bool earlierOutput) {
-  if (earlierOutput) {
-    run.console.lineEnd();
-  } else {
-    clearPreviousRow(run);
-  }
-}
 
 }  // namespace
 
@@ -42,7 +36,7 @@ void removeLastComment(Run& run) {
   const RunSettings& s = run.settings;
   const CommentSpot spot = run.lastComment;
   if (spot.startOffset == 0) return;
-  placeFirstLine(run, s.viewLast || s.extractLast);
+  placeFirstLine(run, Pass::lastComment, Operation::remove);
   const bool ask = !s.removeNoPrompt;
   if (spot.beforeTrailer) {
     if (ask && !confirmRemoval(run, spot, RemovalWay::truncate)) return;
@@ -61,7 +55,7 @@ void removeLastComment(Run& run) {
 void removeNumberedComment(Run& run) {
   RunSettings& s = run.settings;
   const int n = s.removeNumber;
-  placeFirstLine(run, s.viewAll || s.viewNumber > 0 || s.extractNumber > 0);
+  placeFirstLine(run, Pass::allComments, Operation::remove);
   if (n == run.commentTable.commentsFound) {
     run.console.writeLine("ATTENTION: The comment specified is the LAST COMMENT ...");
     s.removeLast = 1;
@@ -99,16 +93,13 @@ bool confirmRemoval(Run& run, const CommentSpot& target, RemovalWay way) {
 std::vector<std::uint8_t> commentDataStart(File& gif, const CommentSpot& target,
                                            std::size_t limit) {
   std::vector<std::uint8_t> data;
-  std::int64_t at = target.startOffset + 2;
-  const std::int64_t size = gif.size();
-  while (data.size() < limit && at < size) {
-    const std::uint8_t length = gif.readByteAt(at++);
-    if (length == 0) break;
-    const std::size_t want = std::min<std::size_t>(length, limit - data.size());
-    const std::size_t had = data.size();
-    data.resize(had + want);
-    data.resize(had + gif.readAt(at, std::span(data).subspan(had)));
-    at += length;
+  // The preview needs only the first sub-blocks.
+  SubBlockCursor blocks(gif, target.startOffset + 2, kPreviewBuffer);
+  while (data.size() < limit) {
+    const std::optional<SubBlock> block = blocks.next();
+    if (!block || block->size == 0) break;
+    const std::size_t want = std::min(block->data.size(), limit - data.size());
+    data.insert(data.end(), block->data.begin(), block->data.begin() + static_cast<long>(want));
   }
   return data;
 }
@@ -172,7 +163,7 @@ void truncateAtComment(Run& run) {
   SignalDeferral deferral;
   ChangeGuard guard(gif);
   guard.keep(start, 1);
-  gif.writeByteAt(start, 0x3B);
+  gif.writeByteAt(start, kTrailer);
   // The new trailer is on the disk before the cut, so the file ends in a trailer
   // whichever of the two survives a crash.
   gif.sync();
@@ -184,35 +175,32 @@ void eraseComment(Run& run, const CommentSpot& target) {
   File& gif = *run.gifFile;
   SignalDeferral deferral;
   ChangeGuard guard(gif);
+  // The size bytes stay, every data byte becomes a space; written a piece at a time, the
+  // old bytes of each piece kept by the guard first.
+  SubBlockCursor blocks(gif, target.startOffset + 2, kErasePiece);
   std::int64_t at = target.startOffset + 2;
-  std::size_t dataLeft = 0;  // data bytes of the current sub-block not yet passed
-  std::vector<std::uint8_t> piece(kErasePiece);
   std::vector<std::uint8_t> original;
+  std::vector<std::uint8_t> blanked;
+  original.reserve(kErasePiece + kMaxSubBlockSize + 1);
+  blanked.reserve(kErasePiece + kMaxSubBlockSize + 1);
   for (bool ended = false; !ended;) {
-    piece.resize(kErasePiece);
-    piece.resize(gif.readAt(at, piece));
-    if (piece.empty())
-      runtimeError(kDiskReadError, "read " + gif.hostPath(), "read past the end of the file");
-    original = piece;
-    std::size_t i = 0;
-    while (i < piece.size() && !ended) {
-      if (dataLeft > 0) {
-        const std::size_t n = std::min(dataLeft, piece.size() - i);
-        std::fill_n(piece.begin() + static_cast<long>(i), n, std::uint8_t{0x20});
-        i += n;
-        dataLeft -= n;
-      } else if (piece[i] == 0) {
-        ended = true;
-        ++i;
-      } else {
-        dataLeft = piece[i++];
-      }
+    const std::optional<SubBlock> block = blocks.next();
+    if (!block || block->data.size() < block->size) {
+      subBlocksPastEnd(gif, "read past the end of the file");
     }
-    piece.resize(i);
-    guard.keepCopy(at, std::span(original).first(i));
-    gif.writeAt(at, piece);
-    at += static_cast<std::int64_t>(i);
-    stopIfSignalled(run);
+    original.push_back(block->size);
+    original.insert(original.end(), block->data.begin(), block->data.end());
+    blanked.push_back(block->size);
+    blanked.insert(blanked.end(), block->size, std::uint8_t{' '});
+    ended = block->size == 0;
+    if (ended || original.size() >= kErasePiece) {
+      guard.keepCopy(at, original);
+      gif.writeAt(at, blanked);
+      at += static_cast<std::int64_t>(original.size());
+      original.clear();
+      blanked.clear();
+      stopIfSignalled(run);
+    }
   }
   guard.commit();
 }

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "comment_spot.h"
-#include "run.h"
+#include "run/comment_spot.h"
+#include "run/run.h"
 #include "screen/console.h"
 
 namespace gifscrib {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "run/name_form.h"
 
 namespace gifscrib {
 
@@ -18,6 +19,9 @@ std::string currentHostDirectory();
 // Makes the named directory current; false when it is missing or not accessible. A name
 // that is only "C:" changes nothing and succeeds.
 bool changeDosDirectory(std::string_view dosName);
+// Makes the directory a host path names current; false when it is missing or not
+// accessible.
+bool changeHostDirectory(const std::string& hostPath);
 // Makes a host directory current again; a failure ends the run.
 void restoreHostDirectory(const std::string& hostDir);
 
@@ -40,19 +44,19 @@ class SavedDirectory {
 // Whether an entry of this name exists, ignoring case, whatever its kind. nullopt when
 // the question cannot be answered (the directory part does not exist).
 std::optional<bool> dosNameExists(std::string_view dosName);
+// The same for a name in either form. Of a host path, the directory part is taken as
+// written and the last component is looked up ignoring case, as DOS names are: a name
+// the program forms beside a host file counts as taken when it differs only in case.
+std::optional<bool> nameExists(std::string_view name, NameForm form);
 
 struct FoundFile {
   std::string hostName;  // the entry's name as the host stores it
 };
 
-// The regular files of a directory (named in DOS form, empty = current) whose names end
-// in the given extension ignoring case (".GIF"), dot-files included, sorted in byte
-// order of their names. nullopt when the directory cannot be read.
-std::optional<std::vector<FoundFile>> findFilesWithExtension(std::string_view dosDir,
-                                                             std::string_view extension);
-// The same for a host directory (empty = current) where the run cannot go on without the
-// list, held open while the listed files are opened one after another by their names
-// within it. A directory that cannot be read ends the run.
+// The regular files of a host directory (empty = current) whose names end in the given
+// extension ignoring case (".GIF"), dot-files included, sorted in byte order of their
+// names. The directory is held open while the listed files are opened one after another
+// by their names within it. A directory that cannot be read ends the run.
 class ListedDirectory {
  public:
   ListedDirectory(const std::string& hostDir, std::string_view extension);

@@ -10,7 +10,8 @@
 #include <cstring>
 
 #include "platform/dos_path.h"
-#include "run_end.h"
+#include "platform/file_names.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 
@@ -46,6 +47,10 @@ bool changeDosDirectory(std::string_view dosName) {
   return ::chdir(path->c_str()) == 0;
 }
 
+bool changeHostDirectory(const std::string& hostPath) {
+  return !hostPath.empty() && ::chdir(hostPath.c_str()) == 0;
+}
+
 void restoreHostDirectory(const std::string& hostDir) {
   if (::chdir(hostDir.c_str()) != 0) {
     runtimeError(kPathNotFound, "change directory to " + hostDir, std::strerror(errno));
@@ -78,6 +83,18 @@ std::optional<bool> dosNameExists(std::string_view dosName) {
     if (stat(dir.c_str(), &dirSt) == 0 && S_ISDIR(dirSt.st_mode)) return false;
   }
   return std::nullopt;
+}
+
+std::optional<bool> nameExists(std::string_view name, NameForm form) {
+  if (form == NameForm::dos) return dosNameExists(name);
+  if (!hostPathOf(name, form)) return std::nullopt;
+  const std::string_view dirPart = directoryPart(name, NameForm::host);
+  const std::string_view leaf = lastComponent(name, NameForm::host);
+  const std::string dir = dirPart.empty() ? std::string(".") : std::string(dirPart);
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  if (leaf.empty()) return true;  // the directory itself
+  return findEntryIgnoringCase(dir, leaf).has_value();
 }
 
 namespace {
@@ -121,21 +138,6 @@ int collectMatches(DIR* dir, const std::string& hostDir, std::string_view extens
 }
 
 }  // namespace
-
-std::optional<std::vector<FoundFile>> findFilesWithExtension(std::string_view dosDir,
-                                                             std::string_view extension) {
-  std::string hostDir = ".";
-  if (!dosDir.empty()) {
-    auto path = hostPathFor(dosDir);
-    if (!path) return std::nullopt;
-    hostDir = *path;
-  }
-  DIR* dir = opendir(hostDir.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::vector<FoundFile> found;
-  if (collectMatches(dir, hostDir, extension, found) != 0) return std::nullopt;
-  return found;
-}
 
 ListedDirectory::ListedDirectory(const std::string& hostDir, std::string_view extension)
     : hostDir_(hostDir.empty() ? std::string(".") : hostDir) {

@@ -5,8 +5,9 @@
 #include <algorithm>
 
 #include "platform/dos_path.h"
+#include "platform/file_names.h"
 #include "platform/text_win32.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -92,6 +93,10 @@ bool changeDosDirectory(std::string_view dosName) {
   return SetCurrentDirectoryW(toWide(*path).c_str()) != FALSE;
 }
 
+bool changeHostDirectory(const std::string& hostPath) {
+  return !hostPath.empty() && SetCurrentDirectoryW(toWide(hostPath).c_str()) != FALSE;
+}
+
 void restoreHostDirectory(const std::string& hostDir) {
   if (!SetCurrentDirectoryW(toWide(hostDir).c_str())) {
     runtimeError(kPathNotFound, "change directory to " + hostDir, errorText(GetLastError()));
@@ -113,17 +118,14 @@ std::optional<bool> dosNameExists(std::string_view dosName) {
   return std::nullopt;
 }
 
-std::optional<std::vector<FoundFile>> findFilesWithExtension(std::string_view dosDir,
-                                                             std::string_view extension) {
-  std::string hostDir = ".";
-  if (!dosDir.empty()) {
-    auto path = hostPathFor(dosDir);
-    if (!path) return std::nullopt;
-    hostDir = *path;
-  }
-  std::vector<FoundFile> found;
-  if (collectMatches(hostDir, extension, found) != 0) return std::nullopt;
-  return found;
+std::optional<bool> nameExists(std::string_view name, NameForm form) {
+  if (form == NameForm::dos) return dosNameExists(name);
+  // Windows looks names up ignoring case itself; "/" separates directories as "\" does.
+  auto path = hostPathOf(name, form);
+  if (!path) return std::nullopt;
+  if (GetFileAttributesW(toWide(*path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  if (GetLastError() == ERROR_FILE_NOT_FOUND) return false;
+  return std::nullopt;
 }
 
 ListedDirectory::ListedDirectory(const std::string& hostDir, std::string_view extension)

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/name_form.h"
+
 namespace gifscrib {
 
 // The host's handle of an open file or directory: a descriptor on POSIX, a HANDLE on
@@ -14,17 +16,20 @@ namespace gifscrib {
 using NativeHandle = std::intptr_t;
 inline constexpr NativeHandle kNoHandle = -1;
 
+// A lock on a whole open file. Shared locks keep exclusive ones out and admit each other.
+enum class FileLock { shared, exclusive };
+
 class File {
  public:
-  // Opens an existing regular file, named in DOS form, for reading and writing; nullopt
-  // when it is missing, read-only or not a regular file. Never blocks.
-  static std::optional<File> openReadWrite(std::string_view dosName);
+  // Opens an existing regular file, named in DOS form (or as a host path), for reading and
+  // writing; nullopt when it is missing, read-only or not a regular file. Never blocks.
+  static std::optional<File> openReadWrite(std::string_view name, NameForm form = NameForm::dos);
   // Opens an existing regular file for reading only; nullopt as above.
-  static std::optional<File> openReadOnly(std::string_view dosName);
+  static std::optional<File> openReadOnly(std::string_view name, NameForm form = NameForm::dos);
   // Opens an existing regular file for reading and writing where the run cannot go on
   // without it: a failure ends the run with the DOS number (2 missing, 3 no such path,
   // 5 read-only or not a regular file).
-  static File openReadWriteOrEnd(std::string_view dosName);
+  static File openReadWriteOrEnd(std::string_view name, NameForm form = NameForm::dos);
   // The same for a host path, such as one built from a directory listing.
   static File openHostReadWriteOrEnd(const std::string& hostPath);
   // The same for a file that a directory listing has just shown to be a regular file,
@@ -33,10 +38,11 @@ class File {
   // the open, and the descriptor stays non-blocking (which regular files ignore).
   static File openListedReadWriteOrEnd(NativeHandle directory, const std::string& name,
                                        std::string hostPath);
-  // Creates a new file under the DOS name as written, never replacing an entry that
-  // exists (checked by the host at creation); nullopt when one exists. Any other failure
-  // ends the run.
-  static std::optional<File> createExclusive(std::string_view dosName, unsigned mode = 0666);
+  // Creates a new file under the name as written (a DOS name or a host path), never
+  // replacing an entry that exists (checked by the host at creation); nullopt when one
+  // exists. Any other failure ends the run.
+  static std::optional<File> createExclusive(std::string_view name, NameForm form = NameForm::dos,
+                                             unsigned mode = 0666);
 
   File(File&& other) noexcept;  // move-only: one owner per descriptor
   File& operator=(File&& other) noexcept;
@@ -56,6 +62,11 @@ class File {
   void truncate(std::int64_t length);
   void sync();   // flushes written data to the device
   void close();  // reports a failed close: written data may be lost
+  // Locks the whole file for this open file, without waiting: false when another open
+  // file holds a lock that conflicts. The lock goes with the open file, however the
+  // program ends; an open file of this process counts as another holder as well. A file
+  // system that keeps no locks gives true: runs are then not held apart.
+  bool tryLock(FileLock kind);
   NativeHandle descriptor() const { return fd_; }
 
  private:

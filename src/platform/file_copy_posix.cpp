@@ -9,8 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos_errors.h"
 #include "platform/fault_injection.h"
-#include "run_end.h"
+#include "platform/write_all.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -24,15 +26,8 @@ std::int64_t copyThroughBuffer(File& from, File& to, std::int64_t offset, std::i
   std::vector<std::uint8_t> buffer(
       static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 20)));
   const std::size_t got = from.readAt(offset, buffer);
-  std::size_t done = 0;
-  while (done < got) {
-    const ssize_t n = ::pwrite(to.descriptor(), buffer.data() + done, got - done,
-                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failCopy(to, errno);
-    if (n == 0) failCopy(to, EIO);
-    done += static_cast<std::size_t>(n);
-  }
+  const int err = writeAllAt(to.descriptor(), offset, std::span(buffer).first(got));
+  if (err != 0) failCopy(to, err == kNothingWritten ? EIO : err);
   return static_cast<std::int64_t>(got);
 }
 

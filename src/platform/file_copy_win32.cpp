@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/dos_errors.h"
 #include "platform/fault_injection.h"
 #include "platform/text_win32.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/fault_injection.h"
-#include "run_end.h"
+#include "platform/file_names.h"
+#include "platform/write_all.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -88,8 +91,8 @@ int openHostOrEnd(int directory, const std::string& path, const std::string& hos
 
 }  // namespace
 
-std::optional<File> File::openReadWrite(std::string_view dosName) {
-  auto path = hostPathFor(dosName);
+std::optional<File> File::openReadWrite(std::string_view name, NameForm form) {
+  auto path = hostPathOf(name, form);
   if (!path) return std::nullopt;
   int err = 0;
   std::int64_t size = 0;
@@ -98,8 +101,8 @@ std::optional<File> File::openReadWrite(std::string_view dosName) {
   return File(fd, *path, size);
 }
 
-std::optional<File> File::openReadOnly(std::string_view dosName) {
-  auto path = hostPathFor(dosName);
+std::optional<File> File::openReadOnly(std::string_view name, NameForm form) {
+  auto path = hostPathOf(name, form);
   if (!path) return std::nullopt;
   int err = 0;
   std::int64_t size = 0;
@@ -108,9 +111,9 @@ std::optional<File> File::openReadOnly(std::string_view dosName) {
   return File(fd, *path, size);
 }
 
-File File::openReadWriteOrEnd(std::string_view dosName) {
-  auto path = hostPathFor(dosName);
-  if (!path) runtimeError(kPathNotFound, "open " + std::string(dosName), "no such path");
+File File::openReadWriteOrEnd(std::string_view name, NameForm form) {
+  auto path = hostPathOf(name, form);
+  if (!path) runtimeError(kPathNotFound, "open " + std::string(name), "no such path");
   return openHostReadWriteOrEnd(*path);
 }
 
@@ -128,9 +131,9 @@ File File::openListedReadWriteOrEnd(NativeHandle directory, const std::string& n
   return File(fd, std::move(hostPath), size);
 }
 
-std::optional<File> File::createExclusive(std::string_view dosName, unsigned mode) {
-  auto path = hostPathFor(dosName);
-  if (!path) runtimeError(kPathNotFound, "create " + std::string(dosName), "no such path");
+std::optional<File> File::createExclusive(std::string_view name, NameForm form, unsigned mode) {
+  auto path = hostPathOf(name, form);
+  if (!path) runtimeError(kPathNotFound, "create " + std::string(name), "no such path");
   if (fileFaultDue()) runtimeError(kAccessDenied, "create " + *path, "injected fault");
   int fd;
   do {
@@ -198,17 +201,10 @@ std::uint8_t File::readByteAt(std::int64_t offset) {
 void File::writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (fd_ < 0) runtimeError(kFileNotOpen, "write " + hostPath_, "file not open");
   if (fileFaultDue()) runtimeError(kDiskWriteError, "write " + hostPath_, "injected fault");
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(dosErrorForWrite(errno), "write", hostPath_, errno);
-    }
-    if (n == 0) runtimeError(kDiskWriteError, "write " + hostPath_, "nothing written");
-    done += static_cast<std::size_t>(n);
-  }
+  const int err = writeAllAt(fd_, offset, bytes);
+  if (err == kNothingWritten)
+    runtimeError(kDiskWriteError, "write " + hostPath_, "nothing written");
+  if (err != 0) fail(dosErrorForWrite(err), "write", hostPath_, err);
 }
 
 void File::writeByteAt(std::int64_t offset, std::uint8_t byte) {
@@ -234,6 +230,29 @@ void File::sync() {
   } while (rc != 0 && errno == EINTR);
   if (rc != 0 && errno != EINVAL && errno != EROFS) {
     fail(dosErrorForWrite(errno), "flush", hostPath_, errno);
+  }
+}
+
+bool File::tryLock(FileLock kind) {
+  if (fd_ < 0) runtimeError(kFileNotOpen, "lock " + hostPath_, "file not open");
+  // Open file description locks: unlike the older record locks they are not dropped when
+  // some other descriptor of the file is closed, and they conflict within one process.
+  struct flock lock {};
+  lock.l_type = kind == FileLock::shared ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // to the end, however long the file grows
+  for (;;) {
+    if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
+    switch (errno) {
+      case EINTR: continue;
+      case EAGAIN:
+      case EACCES: return false;
+      case EINVAL:  // a kernel or file system without these locks
+      case ENOLCK:
+      case EOPNOTSUPP: return true;
+      default: fail(kAccessDenied, "lock", hostPath_, errno);
+    }
   }
 }
 

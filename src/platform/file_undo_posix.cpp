@@ -5,19 +5,13 @@
 
 #include <cerrno>
 
+#include "platform/write_all.h"
+
 namespace gifscrib {
 
 bool undoWrite(File& file, std::int64_t offset, std::span<const std::uint8_t> bytes) noexcept {
   if (!file.isOpen()) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(file.descriptor(), bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  return writeAllAt(file.descriptor(), offset, bytes) == 0;
 }
 
 bool undoTruncate(File& file, std::int64_t length) noexcept {

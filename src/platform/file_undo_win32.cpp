@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/text_win32.h"
+
 namespace gifscrib {
 namespace {
 
@@ -36,6 +38,16 @@ bool undoTruncate(File& file, std::int64_t length) noexcept {
   LARGE_INTEGER to{};
   to.QuadPart = length;
   return SetFilePointerEx(handleOf(file), to, nullptr, FILE_BEGIN) && SetEndOfFile(handleOf(file));
+}
+
+bool undoCreate(File& file) noexcept {
+  // By name: files are opened sharing deletion, so an open file can be removed; it goes
+  // once its owner closes it.
+  try {
+    return DeleteFileW(toWide(file.hostPath()).c_str()) != FALSE;
+  } catch (...) {  // the name could not even be converted (out of memory)
+    return false;
+  }
 }
 
 }  // namespace gifscrib

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 
-#include "platform/dos_path.h"
+#include "platform/dos_errors.h"
 #include "platform/fault_injection.h"
+#include "platform/file_names.h"
 #include "platform/text_win32.h"
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -63,8 +64,8 @@ HANDLE openRegular(const std::string& path, DWORD access, DWORD& err, std::int64
 
 }  // namespace
 
-std::optional<File> File::openReadWrite(std::string_view dosName) {
-  auto path = hostPathFor(dosName);
+std::optional<File> File::openReadWrite(std::string_view name, NameForm form) {
+  auto path = hostPathOf(name, form);
   if (!path) return std::nullopt;
   DWORD err = 0;
   std::int64_t size = 0;
@@ -73,8 +74,8 @@ std::optional<File> File::openReadWrite(std::string_view dosName) {
   return File(nativeOf(h), *path, size);
 }
 
-std::optional<File> File::openReadOnly(std::string_view dosName) {
-  auto path = hostPathFor(dosName);
+std::optional<File> File::openReadOnly(std::string_view name, NameForm form) {
+  auto path = hostPathOf(name, form);
   if (!path) return std::nullopt;
   DWORD err = 0;
   std::int64_t size = 0;
@@ -83,9 +84,9 @@ std::optional<File> File::openReadOnly(std::string_view dosName) {
   return File(nativeOf(h), *path, size);
 }
 
-File File::openReadWriteOrEnd(std::string_view dosName) {
-  auto path = hostPathFor(dosName);
-  if (!path) runtimeError(kPathNotFound, "open " + std::string(dosName), "no such path");
+File File::openReadWriteOrEnd(std::string_view name, NameForm form) {
+  auto path = hostPathOf(name, form);
+  if (!path) runtimeError(kPathNotFound, "open " + std::string(name), "no such path");
   return openHostReadWriteOrEnd(*path);
 }
 
@@ -105,9 +106,9 @@ File File::openListedReadWriteOrEnd(NativeHandle, const std::string&, std::strin
   return openHostReadWriteOrEnd(hostPath);
 }
 
-std::optional<File> File::createExclusive(std::string_view dosName, unsigned mode) {
-  auto path = hostPathFor(dosName);
-  if (!path) runtimeError(kPathNotFound, "create " + std::string(dosName), "no such path");
+std::optional<File> File::createExclusive(std::string_view name, NameForm form, unsigned mode) {
+  auto path = hostPathOf(name, form);
+  if (!path) runtimeError(kPathNotFound, "create " + std::string(name), "no such path");
   if (fileFaultDue()) runtimeError(kAccessDenied, "create " + *path, "injected fault");
   // A mode without any write permission makes the file read-only, as on POSIX.
   const DWORD attributes = (mode & 0222) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
@@ -215,6 +216,26 @@ void File::sync() {
   if (!FlushFileBuffers(handleOf(fd_))) {
     const DWORD err = GetLastError();
     fail(dosErrorForWrite(static_cast<int>(err)), "flush", hostPath_, err);
+  }
+}
+
+bool File::tryLock(FileLock kind) {
+  if (fd_ == kNoHandle) runtimeError(kFileNotOpen, "lock " + hostPath_, "file not open");
+  // The whole of any length the file may reach. Windows' locks belong to the handle and
+  // go with it, as open file description locks do; they also hold off reads and writes
+  // through other handles, which no run makes.
+  OVERLAPPED from{};
+  const DWORD flags =
+      LOCKFILE_FAIL_IMMEDIATELY | (kind == FileLock::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (LockFileEx(handleOf(fd_), flags, 0, MAXDWORD, MAXDWORD, &from)) return true;
+  const DWORD err = GetLastError();
+  switch (err) {
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_IO_PENDING: return false;
+    case ERROR_NOT_SUPPORTED:  // a file system without locks
+    case ERROR_INVALID_FUNCTION: return true;
+    default: fail(kAccessDenied, "lock", hostPath_, err);
   }
 }
 

@@ -1,6 +1,7 @@
-// The process services: the program's arguments and its own path.
+// The process services: the program's arguments, its own path and its standard streams.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gifscrib {
@@ -12,5 +13,11 @@ std::vector<std::string> programArguments(int argc, char** argv);
 
 // The full host path of the running program's file (as the host reports it).
 std::string programPath();
+
+// Writes all of the text to standard output and flushes it; false with the host's
+// description of the failure in `failure` when it cannot (a closed stream, a full disk).
+bool writeStandardOutput(std::string_view text, std::string& failure);
+// Writes the text to standard error as far as it can; failures are not reported.
+void writeStandardError(std::string_view text);
 
 }  // namespace gifscrib

@@ -2,6 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "platform/write_all.h"
+
 namespace gifscrib {
 
 std::vector<std::string> programArguments(int argc, char** argv) {
@@ -15,5 +20,13 @@ std::string programPath() {
   buffer.resize(static_cast<std::size_t>(n));
   return buffer;
 }
+
+bool writeStandardOutput(std::string_view text, std::string& failure) {
+  const int err = writeAll(STDOUT_FILENO, text);
+  if (err != 0) failure = err == kNothingWritten ? "nothing written" : std::strerror(err);
+  return err == 0;
+}
+
+void writeStandardError(std::string_view text) { writeAll(STDERR_FILENO, text); }
 
 }  // namespace gifscrib

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/text_win32.h"
 
 namespace gifscrib {
@@ -41,5 +43,33 @@ std::string programPath() {
   }
   return fromWide(path);
 }
+
+namespace {
+
+// Writes all of the bytes to a standard handle; 0, or the Win32 error that stopped it.
+DWORD writeAllTo(DWORD which, std::string_view text) {
+  const HANDLE h = GetStdHandle(which);
+  if (h == INVALID_HANDLE_VALUE || h == nullptr) return ERROR_INVALID_HANDLE;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    DWORD written = 0;
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1 << 20));
+    if (!WriteFile(h, text.data() + done, piece, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
+    done += written;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool writeStandardOutput(std::string_view text, std::string& failure) {
+  const DWORD err = writeAllTo(STD_OUTPUT_HANDLE, text);
+  if (err != 0) failure = errorText(err);
+  if (err == 0) FlushFileBuffers(GetStdHandle(STD_OUTPUT_HANDLE));  // a pipe or a file
+  return err == 0;
+}
+
+void writeStandardError(std::string_view text) { writeAllTo(STD_ERROR_HANDLE, text); }
 
 }  // namespace gifscrib

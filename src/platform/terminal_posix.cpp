@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/signals.h"
+#include "platform/write_all.h"
 
 namespace gifscrib {
 namespace {
@@ -27,23 +28,13 @@ char gGiveBack[2][kGiveBackMax];
 volatile std::size_t gGiveBackLength[2] = {0, 0};
 volatile sig_atomic_t gGiveBackActive = 0;
 
-void writeAllSafe(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
 // Runs inside a signal handler: only async-signal-safe calls.
 void giveBackFromSignal() {
   if (gFd < 0) return;
   const int active = gGiveBackActive;
   // CAN first: it cancels an escape sequence the interrupted output may have left open.
-  writeAllSafe(gFd, "\x18", 1);
-  writeAllSafe(gFd, gGiveBack[active], gGiveBackLength[active]);
+  writeAll(gFd, "\x18");
+  writeAll(gFd, std::string_view(gGiveBack[active], gGiveBackLength[active]));
   if (gHaveFound) tcsetattr(gFd, TCSANOW, &gFound);
 }
 
@@ -156,15 +147,7 @@ std::optional<TerminalPosition> TerminalDevice::askCursorPosition(std::string& s
 }
 
 void TerminalDevice::write(std::string_view bytes) {
-  while (!gone_ && !bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      gone_ = true;
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (!gone_ && writeAll(fd_, bytes) != 0) gone_ = true;
 }
 
 bool TerminalDevice::inputWaiting() { return waitReadable(fd_, 0) > 0; }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "platform/write_all.h"
 #include "screen/console_memory.h"
 #include "screen/console_terminal.h"
 
@@ -9,13 +10,7 @@ namespace gifscrib {
 namespace {
 
 void writeTranscript(Console& console) {
-  const std::string text = static_cast<MemoryConsole&>(console).transcript();
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(2, text.data() + done, text.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  writeAll(2, static_cast<MemoryConsole&>(console).transcript());  // nothing to do on failure
 }
 
 void giveTerminalBack(Console& console) { static_cast<TerminalConsole&>(console).giveBack(); }

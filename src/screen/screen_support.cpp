@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "run_end.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -12,12 +12,13 @@ constexpr AdapterClass displayCodeClasses[12] = {0, 1, 0, 2, 3, 0, 5, 4, 0, 6, 7
 // Class of an EGA by its switch setting, indexed by (setting shr 1) div 3.
 constexpr AdapterClass egaSwitchClasses[3] = {2, 2, 3};
 
-Registers call10(Run& run, std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0) {
+Registers call10(Console& console, VideoState& video, std::uint16_t ax, std::uint16_t bx = 0,
+                 std::uint16_t cx = 0) {
   Registers r;
   r.ax = ax;
   r.bx = bx;
   r.cx = cx;
-  videoBios(run).interrupt10(r);
+  videoBios(console, video).interrupt10(r);
   return r;
 }
 
@@ -41,33 +42,32 @@ void putWord(std::vector<std::uint8_t>& block, std::size_t at, std::size_t value
 
 }  // namespace
 
-VideoBios& videoBios(Run& run) {
-  if (!run.video.bios) run.video.bios = std::make_unique<VideoBios>(run.console, kVgaColourAdapter);
-  return *run.video.bios;
+VideoBios& videoBios(Console& console, VideoState& video) {
+  if (!video.bios) video.bios = std::make_unique<VideoBios>(console, kVgaColourAdapter);
+  return *video.bios;
 }
 
-void detectAdapter(Run& run) {
-  VideoState& video = run.video;
+void detectAdapter(Console& console, VideoState& video) {
   video.activeAdapter = kAdapterNone;
-  const Registers combination = call10(run, 0x1A00);
+  const Registers combination = call10(console, video, 0x1A00);
   if (combination.al() == 0x1A) {
     // A code outside 1 to 12 (0: no display) leaves the adapter unrecognised.
     const int code = combination.bl();
     if (code >= 1 && code <= 12) video.activeAdapter = displayCodeClasses[code - 1];
   } else {
-    const Registers ega = call10(run, 0x1200, 0x0010);
+    const Registers ega = call10(console, video, 0x1200, 0x0010);
     if (ega.bl() != 0x10) video.activeAdapter = egaSwitchClasses[((ega.cl() & 0x0F) >> 1) / 3];
   }
-  const std::uint8_t mode = call10(run, 0x0F00).al();
+  const std::uint8_t mode = call10(console, video, 0x0F00).al();
   if (video.activeAdapter == kAdapterNone) {
     video.activeAdapter = mode == 7 ? 0 : 1;
     video.snowCheck = true;
   }
-  call10(run, 0x0500);
+  call10(console, video, 0x0500);
 }
 
-AdapterClass queryAdapterClass(Run& run) {
-  const Registers combination = call10(run, 0x1A00);
+AdapterClass queryAdapterClass(Console& console, VideoState& video) {
+  const Registers combination = call10(console, video, 0x1A00);
   if (combination.al() == 0x1A) {
     switch (combination.bl()) {
       case 0: return kAdapterNone;
@@ -83,29 +83,29 @@ AdapterClass queryAdapterClass(Run& run) {
       default: return 1;
     }
   }
-  if (call10(run, 0x1200, 0x0010).bx != 0x0010) {
-    return call10(run, 0x1200, 0x0010).bh() == 0 ? 2 : 3;
+  if (call10(console, video, 0x1200, 0x0010).bx != 0x0010) {
+    return call10(console, video, 0x1200, 0x0010).bh() == 0 ? 2 : 3;
   }
   Registers equipment;
-  videoBios(run).interrupt11(equipment);
+  videoBios(console, video).interrupt11(equipment);
   return ((equipment.ax >> 4) & 3) == 3 ? 0 : 1;
 }
 
-std::uint16_t queryCharHeight(Run& run) {
-  const AdapterClass c = queryAdapterClass(run);
+std::uint16_t queryCharHeight(Console& console, VideoState& video) {
+  const AdapterClass c = queryAdapterClass(console, video);
   if (c == 1) return 8;
   if (c == 0) return 14;
   // Classes 2 to 7, and an adapter that reports no display: ask for the font.
-  return call10(run, 0x1130).cx;
+  return call10(console, video, 0x1130).cx;
 }
 
-void saveScreen(Run& run, ScreenSave& save) {
-  Console& con = run.console;
+void saveScreen(Console& console, VideoState& video, ScreenSave& save) {
+  Console& con = console;
   save.savedCursorColumn = con.cursorColumn();
   save.savedCursorRow = con.cursorRow();
-  const AdapterClass c = queryAdapterClass(run);
+  const AdapterClass c = queryAdapterClass(console, video);
   const std::uint16_t segment = monochromeClass(c) ? 0xB000 : 0xB800;
-  const std::uint16_t height = queryCharHeight(run);
+  const std::uint16_t height = queryCharHeight(console, video);
   // Where the table has no count, or its count would not cover the whole visible page
   // (a screen larger than the adapter's usual ones), the whole page is saved.
   const std::size_t page = con.cells().size() * 2;
@@ -118,17 +118,17 @@ void saveScreen(Run& run, ScreenSave& save) {
   }
   putWord(save.block, 0, segment);
   putWord(save.block, 2, count);
-  videoBios(run).readMemory(segment, 0, std::span(save.block).subspan(4, count));
+  videoBios(console, video).readMemory(segment, 0, std::span(save.block).subspan(4, count));
   con.enterAlternateScreen();
 }
 
-void restoreScreen(Run& run, ScreenSave& save) {
-  Console& con = run.console;
+void restoreScreen(Console& console, VideoState& video, ScreenSave& save) {
+  Console& con = console;
   if (save.block.size() >= 16) {
     const auto segment = static_cast<std::uint16_t>(save.block[0] | (save.block[1] << 8));
     // The block is N + 16 bytes long; its count word holds N for every PC screen size.
     const std::size_t count = save.block.size() - 16;
-    videoBios(run).writeMemory(segment, 0, std::span(save.block).subspan(4, count));
+    videoBios(console, video).writeMemory(segment, 0, std::span(save.block).subspan(4, count));
   }
   save.block.clear();
   save.block.shrink_to_fit();
@@ -136,20 +136,28 @@ void restoreScreen(Run& run, ScreenSave& save) {
   con.setCursor(save.savedCursorColumn, save.savedCursorRow);
 }
 
-std::uint16_t readCursorShape(Run& run) { return call10(run, 0x0300).cx; }
+std::uint16_t readCursorShape(Console& console, VideoState& video) {
+  return call10(console, video, 0x0300).cx;
+}
 
-void setCursorShape(Run& run, std::uint16_t shape) { call10(run, 0x0100, 0, shape); }
+void setCursorShape(Console& console, VideoState& video, std::uint16_t shape) {
+  call10(console, video, 0x0100, 0, shape);
+}
 
-void showCursor(Run& run) { setCursorShape(run, readCursorShape(run) & ~kCursorOffBit); }
+void showCursor(Console& console, VideoState& video) {
+  setCursorShape(console, video, readCursorShape(console, video) & ~kCursorOffBit);
+}
 
-void hideCursor(Run& run) { setCursorShape(run, readCursorShape(run) | kCursorOffBit); }
+void hideCursor(Console& console, VideoState& video) {
+  setCursorShape(console, video, readCursorShape(console, video) | kCursorOffBit);
+}
 
-void setNormalCursor(Run& run) {
-  detectAdapter(run);
+void setNormalCursor(Console& console, VideoState& video) {
+  detectAdapter(console, video);
   // The screen's row count picks the table row: 25 rows (8, 14 or 16-line cells) or
   // 40 rows (10-line cells); every other case gets lines 6 to 7.
-  const int rows = run.console.rows();
-  const AdapterClass adapter = run.video.activeAdapter;
+  const int rows = console.rows();
+  const AdapterClass adapter = video.activeAdapter;
   std::uint16_t shape = 0x0607;
   if (rows == 25) {
     if (adapter == 0) shape = 0x0B0C;
@@ -157,12 +165,12 @@ void setNormalCursor(Run& run) {
   } else if (rows == 40) {
     shape = 0x0809;
   }
-  setCursorShape(run, shape);
+  setCursorShape(console, video, shape);
 }
 
-void setBlockCursor(Run& run) {
-  detectAdapter(run);
-  setCursorShape(run, 0x0010);
+void setBlockCursor(Console& console, VideoState& video) {
+  detectAdapter(console, video);
+  setCursorShape(console, video, 0x0010);
 }
 
 }  // namespace gifscrib

@@ -91,9 +91,9 @@ void editField(Run& run, const ViewerState& s, int& at, int scanCode) {
     case kScanInsert:
       run.viewer.insertMode = !run.viewer.insertMode;
       if (run.viewer.insertMode) {
-        setNormalCursor(run);
+        setNormalCursor(run.console, run.video);
       } else {
-        setBlockCursor(run);
+        setBlockCursor(run.console, run.video);
       }
       return;
     case kScanDelete:
@@ -165,12 +165,12 @@ void promptFindText(Run& run, const ViewerState& s) {
   putBoxRow(run, s, kBoxColumn, m + 2, " \xC8" + repeated("\xCD", findTextMax + 22) + "\xBC ");
   con.setCursor(kFieldColumn, m + 1);
   int at = 1;  // where in the text the next character goes, 1 to findTextMax + 1
-  showCursor(run);
+  showCursor(run.console, run.video);
   // The shape tells the editing mode, also when overwrite was left on by an earlier prompt.
   if (run.viewer.insertMode) {
-    setNormalCursor(run);
+    setNormalCursor(run.console, run.video);
   } else {
-    setBlockCursor(run);
+    setBlockCursor(run.console, run.video);
   }
 
   for (;;) {
@@ -190,7 +190,7 @@ void promptFindText(Run& run, const ViewerState& s) {
     }
   }
 
-  hideCursor(run);
+  hideCursor(run.console, run.video);
   repaintRows(run, s, m, 3);
 }
 

@@ -2,7 +2,7 @@
 // the line store (ignoring the case of a to z), the highlighted match and the
 // not-found box.
 #pragma once
-#include "run.h"
+#include "run/run.h"
 #include "viewer/viewer_screen.h"
 
 namespace gifscrib {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "gif/sub_blocks.h"
 
 namespace gifscrib {
 namespace {
@@ -17,8 +20,8 @@ constexpr std::uint8_t kCarriageReturn = 13;
 // One load of one comment: where the next byte goes, and whether the limit stopped it.
 class Loader {
  public:
-  explicit Loader(Run& run) : run_(run), v_(run.viewer) {
-    line_ = v_.textStartLine;
+  Loader(Run& run, int textStartLine) : run_(run), v_(run.viewer) {
+    line_ = textStartLine;
     sourceLineStart_ = line_;
     v_.viewerLineCount = line_;
   }
@@ -119,27 +122,28 @@ const ViewerLine& storeLine(const Run& run, int line) {
   return run.viewer.lines[line];
 }
 
-void loadCommentLines(Run& run) {
+int loadCommentLines(Run& run, std::int64_t commentStart, int textStartLine) {
   ViewerRecords& v = run.viewer;
   File& gif = *run.gifFile;
-  Loader loader(run);
-  // The size byte, up to 255 data bytes, and two look-ahead bytes: the next size byte and
-  // the first data byte after it, so that a CR ending a sub-block sees what follows.
-  std::array<std::uint8_t, 258> buffer{};
-  std::int64_t at = v.loadOffset + 2;
-  std::uint8_t size = gif.readByteAt(at);
-  while (size != 0) {
-    const std::size_t got = gif.readAt(at + 1, std::span(buffer.data() + 1, size + 2u));
-    const std::size_t data = std::min<std::size_t>(got, size);
-    const int following = got >= size + 2u ? buffer[size + 2] : -1;
-    if (!loader.take(std::span<const std::uint8_t>(buffer.data() + 1, data), following)) return;
-    at += size + 1;
-    // The locators only hand over comments whose sub-blocks lie inside the file; reading
-    // a missing size byte ends the run as any failed read does.
-    size = got >= size + 1u ? buffer[size + 1] : gif.readByteAt(at);
+  Loader loader(run, textStartLine);
+  SubBlockCursor blocks(gif, commentStart + 2);
+  // The locators only hand over comments whose sub-blocks lie inside the file; a missing
+  // size byte ends the run as any failed read does.
+  const auto nextBlock = [&] {
+    std::optional<SubBlock> block = blocks.next();
+    if (!block) subBlocksPastEnd(gif, "read past the end of the file");
+    return *block;
+  };
+  for (SubBlock block = nextBlock(); block.size != 0;) {
+    // A CR that ends a sub-block sees what follows: the first data byte after the next
+    // size byte.
+    const std::optional<std::uint8_t> after = blocks.peek(1);
+    if (!loader.take(block.data, after ? *after : -1)) return v.viewerLineCount;
+    block = nextBlock();
     if (loader.line() == viewerLineLimit) break;
   }
   while (v.viewerLineCount > 0 && v.lines[v.viewerLineCount].isBlank()) --v.viewerLineCount;
+  return v.viewerLineCount;
 }
 
 void completeForViewing(Run& run, int screenRows) {

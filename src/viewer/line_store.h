@@ -1,9 +1,10 @@
 // The viewer's line store: headers written by the comment views and comment text decoded
 // from the GIF file's data sub-blocks into lines of 80 columns, at most 700 of them.
 #pragma once
+#include <cstdint>
 #include <string_view>
 
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 
@@ -14,12 +15,13 @@ void setStoreLine(Run& run, int line, std::string_view text);
 // Slot `line`, or an empty line for numbers outside the store.
 const ViewerLine& storeLine(const Run& run, int line);
 
-// Decodes the comment at viewer.loadOffset into the store from viewer.textStartLine on:
-// wraps at column 80, ends lines at LF, CR LF and a lone CR, expands tabs, drops
-// backspaces, rings the bell once per BEL byte, and stops at line 700. Leaves
-// viewerLineCount on the last non-blank line (or on 700 when the limit stopped it).
-// Read failures end the run with the run-time error report.
-void loadCommentLines(Run& run);
+// Decodes the comment whose introducer is at commentStart into the store from line
+// textStartLine on: wraps at column 80, ends lines at LF, CR LF and a lone CR, expands
+// tabs, drops backspaces, rings the bell once per BEL byte, and stops at line 700.
+// Returns the last line in use, the last non-blank one (or 700 when the limit stopped
+// it), which is the store's viewerLineCount from then on. Read failures end the run with
+// the run-time error report.
+int loadCommentLines(Run& run, std::int64_t commentStart, int textStartLine);
 
 // Prepares the store for the full-screen viewer on a screen of screenRows rows: the
 // limit note on line 700 when the store is full, otherwise one blank line more when the

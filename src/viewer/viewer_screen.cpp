@@ -175,9 +175,9 @@ void runViewer(Run& run) {
   s.screenColumns = con.columns();
 
   ScreenSave save;
-  saveScreen(run, save);
-  s.savedCursorShape = readCursorShape(run);
-  hideCursor(run);
+  saveScreen(run.console, run.video, save);
+  s.savedCursorShape = readCursorShape(run.console, run.video);
+  hideCursor(run.console, run.video);
   drawStatusRow(run, s);
   s.topLine = 1;
   s.bottomLine = s.screenRows - 1;
@@ -185,11 +185,11 @@ void runViewer(Run& run) {
 
   runKeyLoop(run, s);
 
-  setCursorShape(run, s.savedCursorShape);
-  showCursor(run);
+  setCursorShape(run.console, run.video, s.savedCursorShape);
+  showCursor(run.console, run.video);
   con.setAttribute(kTextAttribute);
   con.clearScreen();
-  restoreScreen(run, save);
+  restoreScreen(run.console, run.video, save);
 }
 
 }  // namespace gifscrib

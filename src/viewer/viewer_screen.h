@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 

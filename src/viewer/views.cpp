@@ -3,20 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/ends.h"
-#include "driver/switches.h"
+#include "run/run_end.h"
 #include "viewer/line_store.h"
 #include "viewer/viewer_screen.h"
 
 namespace gifscrib {
 namespace {
-
-// Loads one comment under the header lines, its text from `textStartLine` on.
-void loadComment(Run& run, const CommentSpot& spot, int textStartLine) {
-  run.viewer.textStartLine = textStartLine;
-  run.viewer.loadOffset = spot.startOffset;
-  loadCommentLines(run);
-}
 
 // One store line written as a row of its own at the cursor, so the listing looks the same
 // on a screen of any width: on 80 columns exactly the 80 characters of the line.
@@ -63,7 +55,7 @@ void viewLastComment(Run& run) {
   }
   fillStore(run);
   setStoreLine(run, 1, "The Last Comment " + v.lastMarkText + "in " + name + " reads:");
-  loadComment(run, spot, 3);
+  loadCommentLines(run, spot.startOffset, 3);
   presentLines(run);
 }
 
@@ -94,7 +86,7 @@ void viewNumberedComment(Run& run) {
     if (s.markPositions) v.numberMarkText = " (@" + at + ")";
     setStoreLine(run, 1, "COMMENT #" + number + v.numberMarkText + " in " + s.gifName + " reads:");
   }
-  loadComment(run, spot, 3);
+  loadCommentLines(run, spot.startOffset, 3);
   presentLines(run);
 }
 
@@ -138,8 +130,8 @@ void viewAllComments(Run& run) {
       setStoreLine(run, textStartLine - 2,
                    "COMMENT #" + std::to_string(j) + v.allMarkText + ending);
     }
-    loadComment(run, spot, textStartLine);  // a blank comment is loaded too: it trims away
-    textStartLine = v.viewerLineCount + 5;
+    // A blank comment is loaded too: it trims away.
+    textStartLine = loadCommentLines(run, spot.startOffset, textStartLine) + 5;
   }
   presentLines(run);
 }

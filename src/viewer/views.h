@@ -1,7 +1,7 @@
 // The three comment views (/v, /v[n], /va): header lines, the comment text, and the
 // choice between an inline listing and the full-screen viewer.
 #pragma once
-#include "run.h"
+#include "run/run.h"
 
 namespace gifscrib {
 

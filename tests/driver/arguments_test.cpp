@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "driver/main_sequence.h"
-#include "run_end.h"
+#include "run/run_end.h"
 #include "screen/console_memory.h"
 #include "support/gif_builder.h"
 #include "support/program_run.h"

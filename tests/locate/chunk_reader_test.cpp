@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "run_end.h"
+#include "run/run_end.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {

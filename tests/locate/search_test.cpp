@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "locate/all_comments.h"
 #include "locate/chunk_reader.h"
@@ -23,10 +24,16 @@ using test::GifBuilder;
 using test::RunOnFile;
 using test::TempDir;
 
-// fileSize bytes: the signature, 0x00 filler, the given pieces at their offsets and the
-// trailer as the last byte.
-Bytes placed(std::size_t fileSize, const std::vector<std::pair<std::size_t, Bytes>>& pieces) {
-  Bytes b(fileSize, 0x00);
+// Whether the blocks of a placed file can be followed: with 0x00 filler they can (single
+// 0x00 bytes between blocks), and a 0x21 0xFE is a comment only where a block may start;
+// filler of 0x01, a byte that starts no block, leaves every valid pair a comment.
+enum class Blocks { followed, lost };
+
+// fileSize bytes: the signature, filler (a logical screen without a colour table, then
+// more of it), the given pieces at their offsets and the trailer as the last byte.
+Bytes placed(std::size_t fileSize, const std::vector<std::pair<std::size_t, Bytes>>& pieces,
+             Blocks blocks = Blocks::lost) {
+  Bytes b(fileSize, blocks == Blocks::lost ? 0x01 : 0x00);
   const std::string sig = "GIF89a";
   std::copy(sig.begin(), sig.end(), b.begin());
   for (const auto& [at, piece] : pieces) std::copy(piece.begin(), piece.end(), b.begin() + at);
@@ -57,13 +64,15 @@ struct Placement {
   const char* name;
   std::size_t fileSize;
   std::vector<std::pair<std::size_t, Bytes>> pieces;
-  std::vector<std::int64_t> comments;  // start offsets of the valid comments, in order
+  std::vector<std::int64_t> comments;  // start offsets of the valid pairs, in order
+  // Where the filler is followed as blocks, when the comments differ from those above.
+  std::optional<std::vector<std::int64_t>> walked = std::nullopt;
 };
 
-// Forward chunks of a 30000-byte file: 6..10245, 10246..20485, 20486..29999.
-// Backward chunks: 19760..29999, 9520..19759, 6..9519.
+// Chunks of a 30000-byte file: 6..10245, 10246..20485, 20486..29999. The cases named
+// backward are where chunks counted from the end of the file would meet.
 const Placement kPlacements[] = {
-    {"right after the signature", 30000, {{6, kAbc}}, {6}},
+    {"right after the byte that starts no block", 30000, {{14, kAbc}}, {14}},
     {"near the end", 30000, {{29990, kAbc}}, {29990}},
     {"forward seam", 30000, {{10245, kAbc}}, {10245}},
     {"forward seam, second", 30000, {{20485, kAbc}}, {20485}},
@@ -78,24 +87,30 @@ const Placement kPlacements[] = {
     {"run of 0x21 before the label",
      30000,
      {{500, Bytes{0x21, 0x21, 0x21}}, {503, Bytes(kAbc.begin() + 1, kAbc.end())}},
-     {502}},
+     {502},
+     // The first 0x21 starts an extension labelled 0x21 whose sub-block holds the rest.
+     std::vector<std::int64_t>{}},
     {"two in one chunk", 30000, {{100, kAbc}, {200, kAbc}}, {100, 200}},
     {"invalid pair above a valid one in its chunk",
      30000,
      {{25000, kAbc}, {26000, Bytes{0x21, 0xFE, 0x05, 'a', 0x00, 'b', 'c', 'd'}}},
-     {25000}},
+     {25000},
+     // Between blocks it is a comment whose data holds a 0x00.
+     std::vector<std::int64_t>{25000, 26000}},
     {"seam below an invalid pair of the upper chunk",
      30000,
      {{19759, kAbc}, {21000, Bytes{0x21, 0xFE, 0x05, 'a', 0x00, 'b', 'c', 'd'}}},
-     {19759}},
-    {"pair inside a comment's text is a comment too",
+     {19759},
+     std::vector<std::int64_t>{19759, 21000}},
+    {"a pair inside a comment's text is none",
      30000,
      {{1000, Bytes{0x21, 0xFE, 0x06, 'x', 0x21, 0xFE, 0x01, 'y', 0x00, 0x00}}},
-     {1000, 1004}},
-    {"pairs only in image data",
+     {1000}},
+    {"pairs that fail the validation",
      30000,
      {{700, Bytes{0x21, 0xFE, 0x02, 0x00, 0x05}}, {15000, Bytes{0x21, 0xFE, 0xF0}}},
-     {}},
+     {},
+     std::vector<std::int64_t>{700, 15000}},
     // Blocks of 24 chunks are read forward from 6 (the next at 245766); backward ones end
     // at the end of the file and grow from one chunk (589760 .. 599999, then 569280 ..).
     {"across the edge of a forward block", 600000, {{245763, kAbc}}, {245763}},
@@ -106,24 +121,125 @@ const Placement kPlacements[] = {
      600000,
      {{100, kAbc}, {300000, kAbc}, {599000, kAbc}},
      {100, 300000, 599000}},
-    {"one chunk: 10246 bytes", 10246, {{6, kAbc}}, {6}},
-    {"two chunks: 10247 bytes, comment at 6", 10247, {{6, kAbc}}, {6}},
+    {"one chunk: 10246 bytes", 10246, {{14, kAbc}}, {14}},
+    {"two chunks: 10247 bytes, comment in the first", 10247, {{14, kAbc}}, {14}},
+    {"two chunks: 10247 bytes, comment at the seam", 10247, {{10239, kAbc}}, {10239}},
 };
 
 TEST(Searches, FindTheSameCommentsWhereverTheChunksFall) {
   for (const Placement& c : kPlacements) {
+    for (const Blocks blocks : {Blocks::lost, Blocks::followed}) {
+      SCOPED_TRACE(std::string(c.name) + (blocks == Blocks::lost ? ", blocks lost" : ", blocks"));
+      const std::vector<std::int64_t>& comments =
+          blocks == Blocks::followed && c.walked ? *c.walked : c.comments;
+      TempDir dir;
+      const Bytes bytes = placed(c.fileSize, c.pieces, blocks);
+      dir.write("PIC.GIF", bytes);
+      RunOnFile last("PIC.GIF");
+      ASSERT_TRUE(last.call(findLastComment));
+      EXPECT_EQ(comments.empty() ? 0 : comments.back(), last.run.lastComment.startOffset);
+      RunOnFile all("PIC.GIF");
+      ASSERT_TRUE(all.call(findAllComments));
+      EXPECT_EQ(comments, tableOffsets(all.run.commentTable));
+      EXPECT_EQ(bytes, dir.read("PIC.GIF"));  // the searches never write the file
+    }
+  }
+}
+
+// Image data that holds a 0x21 0xFE pair whose supposed sub-blocks end as a comment's do.
+Bytes imageWithPhantom() {
+  Bytes data(40, 0x07);
+  const Bytes phantom = {0x21, 0xFE, 0x01, 0x41, 0x00};
+  std::copy(phantom.begin(), phantom.end(), data.begin() + 10);
+  return GifBuilder().imageWithData(data).bytes();
+}
+
+struct Layout {
+  const char* name;
+  Bytes file;
+  std::vector<std::int64_t> comments;  // start offsets, in file order
+};
+
+std::vector<Layout> layouts() {
+  const Bytes phantom = imageWithPhantom();
+  const auto at = [](const GifBuilder& b) { return static_cast<std::int64_t>(b.size()); };
+  GifBuilder lost;  // a byte that starts no block, then a comment, then blocks again
+  lost.header().comment("one").raw(Bytes{0x41});
+  const std::int64_t two = at(lost);
+  lost.comment("two").raw(phantom);
+  const std::int64_t three = at(lost);
+  lost.comment("three").trailer();
+  GifBuilder junk;
+  junk.header().image().trailer().raw(std::string("junk"));
+  const std::int64_t behind = at(junk);
+  junk.comment("behind").trailer();
+  GifBuilder twice;  // two embeddings with /t+
+  twice.header().image().raw(Bytes{0x00});
+  const std::int64_t first = at(twice);
+  twice.comment("x").raw(Bytes{0x00});
+  const std::int64_t second = at(twice);
+  twice.comment("y").trailer();
+  Bytes bigScreen = GifBuilder().header().bytes();
+  bigScreen[10] = 0x87;  // a global colour table of 768 bytes, which the file lacks
+  const std::string sig = "GIF89a";
+  const auto tiny = [&sig](const Bytes& rest) { return GifBuilder().raw(sig).raw(rest).bytes(); };
+  return {
+      {"a validating pair inside image data",
+       GifBuilder().header().raw(phantom).comment("real").trailer().bytes(),
+       {13 + static_cast<std::int64_t>(phantom.size())}},
+      {"the same after the last comment",
+       GifBuilder().header().comment("real").raw(phantom).trailer().bytes(),
+       {13}},
+      {"comments embedded behind the trailer's 0x00", twice.bytes(), {first, second}},
+      {"junk behind the trailer: pairs there as before", junk.bytes(), {behind}},
+      {"a byte that starts no block, then blocks again", lost.bytes(), {13, two, three}},
+      {"a comment whose data holds 0x00 bytes",
+       GifBuilder().header().commentBlocks({std::string("a\0b", 3)}).image().trailer().bytes(),
+       {13}},
+      {"an extension without data sub-blocks",
+       GifBuilder().header().comment("").image().trailer().bytes(),
+       {}},
+      {"the empty form", GifBuilder().header().emptyComment().trailer().bytes(), {13}},
+      {"a global colour table past the end: pairs from the screen on",
+       GifBuilder().raw(bigScreen).raw(kAbc).trailer().bytes(),
+       {13}},
+      {"8 bytes", tiny({0x21, 0xFE}), {}},
+      {"10 bytes", tiny({0x21, 0xFE, 0x00, 0x00}), {}},
+      {"11 bytes: the empty form on a bare signature", tiny({0x21, 0xFE, 0x00, 0x00, 0x3B}), {6}},
+      {"12 bytes", tiny({0x21, 0xFE, 0x01, 'x', 0x00, 0x3B}), {6}},
+      {"13 bytes: the screen is there", tiny({0x21, 0xFE, 0x02, 'x', 'y', 0x00, 0x3B}), {}},
+  };
+}
+
+// Both searches take their comments from one list: the comments where the blocks are,
+// and the valid pairs where the blocks cannot be followed.
+TEST(Searches, FindCommentsWhereTheBlocksAre) {
+  for (const Layout& c : layouts()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const Bytes bytes = placed(c.fileSize, c.pieces);
-    dir.write("PIC.GIF", bytes);
-    RunOnFile last("PIC.GIF");
-    ASSERT_TRUE(last.call(findLastComment));
-    EXPECT_EQ(c.comments.empty() ? 0 : c.comments.back(), last.run.lastComment.startOffset);
+    dir.write("PIC.GIF", c.file);
     RunOnFile all("PIC.GIF");
     ASSERT_TRUE(all.call(findAllComments));
     EXPECT_EQ(c.comments, tableOffsets(all.run.commentTable));
-    EXPECT_EQ(bytes, dir.read("PIC.GIF"));  // the searches never write the file
+    RunOnFile last("PIC.GIF");
+    last.call(findLastComment);
+    EXPECT_EQ(c.comments.empty() ? 0 : c.comments.back(), last.run.lastComment.startOffset);
   }
+}
+
+TEST(Searches, ACommentWhoseDataHoldsZeroBytes) {
+  TempDir dir;
+  dir.write("PIC.GIF", GifBuilder()
+                           .header()
+                           .commentBlocks({std::string("\0\0", 2), std::string("a\0", 2)})
+                           .trailer()
+                           .bytes());
+  RunOnFile last("PIC.GIF");
+  ASSERT_TRUE(last.call(findLastComment));
+  EXPECT_EQ(13, last.run.lastComment.startOffset);
+  EXPECT_EQ(13 + 8, last.run.lastComment.endOffset);
+  EXPECT_EQ(0, last.run.lastComment.blank);  // 0x00 is no blank byte
+  EXPECT_EQ(1, last.run.lastComment.beforeTrailer);
 }
 
 TEST(Searches, RecordEndOffsetBlankFlagAndTrail) {
@@ -211,7 +327,7 @@ TEST(Searches, ShowHeaderAndFinalProgressLine) {
   ASSERT_TRUE(last.call(findLastComment));
   EXPECT_EQ(
       (std::vector<std::string>{"", "Searching for last comment in PIC.GIF (Spacebar aborts) ...",
-                                "Examining specified GIF file:   0- 31 %"}),
+                                "Examining specified GIF file:  68-100 %"}),
       last.lines());
   EXPECT_EQ(1, last.console.cursorColumn());
   EXPECT_EQ(4, last.console.cursorRow());
@@ -268,17 +384,17 @@ std::vector<std::string> examining(const std::vector<std::string>& ranges) {
   return out;
 }
 
+// Both searches walk the file from its start, so the percentages of both rise.
 TEST(Searches, ProgressLinesOfEveryChunk) {
   TempDir dir;
   dir.write("BIG.GIF", placed(100000, {}));
-  EXPECT_EQ(examining({" 89-100", " 79- 89", " 69- 79", " 59- 69", " 48- 59", " 38- 48", " 28- 38",
-                       " 18- 28", "  7- 18", "  0-  7"}),
-            progressOf(findLastComment, "BIG.GIF"));
-  EXPECT_EQ(examining({"  0- 10", " 10- 20", " 20- 30", " 30- 40", " 40- 51", " 51- 61", " 61- 71",
-                       " 71- 81", " 81- 92", " 92-100"}),
-            progressOf(findAllComments, "BIG.GIF"));
+  for (auto search : {findLastComment, findAllComments}) {
+    EXPECT_EQ(examining({"  0- 10", " 10- 20", " 20- 30", " 30- 40", " 40- 51", " 51- 61",
+                         " 61- 71", " 71- 81", " 81- 92", " 92-100"}),
+              progressOf(search, "BIG.GIF"));
+  }
   dir.write("TWO.GIF", placed(10247, {}));
-  EXPECT_EQ(examining({"  0-100", "  0-  0"}), progressOf(findLastComment, "TWO.GIF"));
+  EXPECT_EQ(examining({"  0- 99", "100-100"}), progressOf(findLastComment, "TWO.GIF"));
   EXPECT_EQ(examining({"  0- 99", "100-100"}), progressOf(findAllComments, "TWO.GIF"));
   dir.write("ONE.GIF", placed(10246, {}));
   EXPECT_EQ(examining({"  0-100"}), progressOf(findLastComment, "ONE.GIF"));
@@ -381,7 +497,7 @@ TEST(CheckTrail, ReadsPastLongPadding) {
 }
 
 // A sparse file past 4 GiB with its only comment near the end: offsets, percentages and
-// the extraction all take the 64-bit path. Only the top chunk is ever read.
+// the extraction all take the 64-bit path.
 TEST(Searches, LastCommentOfAFilePastFourGigabytes) {
   TempDir dir;
   const std::int64_t fileSize = (std::int64_t{1} << 32) + 30000;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "ops/extract.h"
 #include "support/gif_builder.h"
 #include "support/run_on_file.h"
 #include "support/temp_dir.h"
@@ -88,6 +89,36 @@ TEST(MakeBackup, CopiesContentPermissionsAndTimeAndKeepsWorkingOnTheGif) {
   EXPECT_EQ(original.st_ino, after.st_ino);
   EXPECT_EQ('7', dir.read("CAT.GIF")[4]);
   EXPECT_EQ('9', dir.read("CAT.BK2")[4]);
+}
+
+}  // namespace
+}  // namespace gifscrib
+
+namespace gifscrib {
+namespace {
+
+TEST(BackupName, BesideAHostPathTheLastComponentsDotCounts) {
+  struct Case {
+    const char* gif;
+    const char* backup;
+  };
+  const Case cases[] = {
+      {"art/pic.gif", "art/pic.BK1"},     {"my dir.v2/My Pic.gif", "my dir.v2/My Pic.BK1"},
+      {"../up/pic", "../up/pic.BK1"},     {"./art.old/pic", "./art.old/pic.BK1"},
+      {"art/.hidden", "art/.hidden.BK1"}, {"art/pic.", "art/pic.BK1"},
+      {"pic.tar.gif", "pic.tar.BK1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gif);
+    EXPECT_EQ(c.backup, backupName(c.gif, 1, NameForm::host));
+  }
+  EXPECT_EQ("C:\\ART.OLD\\PIC.BK3", backupName("C:\\ART.OLD\\PIC.GIF", 3));
+}
+
+TEST(ExtractionName, BesideAHostPath) {
+  EXPECT_EQ("art/X1.TXT", extractionName("art/pic.gif", 1, 0, NameForm::host));
+  EXPECT_EQ("/abs/dir/X2#3.TXT", extractionName("/abs/dir/p.gif", 2, 3, NameForm::host));
+  EXPECT_EQ("X1.TXT", extractionName("my pic.gif", 1, 0, NameForm::host));
 }
 
 }  // namespace

@@ -206,6 +206,29 @@ TEST(EmbedComment, BeforeTheTrailerOnlyOverASpareByte) {
       {"the same behind trailing filler", cat({blocks, {0x3B, 0x1A}}), {}},
       {"a bare logical screen", slice(GifBuilder().header().trailer().bytes(), 0, 14), {}},
       {"a last block cut short, without a trailer", slice(blocks, 0, blocks.size() - 3), {}},
+      // What /t+ leaves: the old trailer's 0x00, then the comment, whose terminator stands
+      // before the new trailer.
+      {"a comment embedded with /t+", cat({blocks, {0x00, 0x21, 0xFE, 0x01, 'x', 0x00, 0x3B}}), {}},
+      {"a stray 0x00 before the first image, none before the trailer",
+       GifBuilder().header().raw(Bytes{0x00}).image().comment("old").trailer().bytes(),
+       {}},
+      {"a stray 0x00 earlier and a spare one before the trailer",
+       cat({GifBuilder().header().raw(Bytes{0x00}).image().bytes(), {0x00, 0x3B}}),
+       cat({{'G', 'I', 'F', '8', '9', 'a'},
+            slice(GifBuilder().header().raw(Bytes{0x00}).image().bytes(), 6, 13 + 1 + 15),
+            {0x21, 0xFE, 0x03},
+            str("abc"),
+            {0x00, 0x3B}})},
+      {"a byte that starts no block earlier",
+       cat({GifBuilder().header().raw(Bytes{0x41}).image().bytes(), {0x00, 0x3B}}),
+       {}},
+      {"a damaged block: a sub-block size that runs past the trailer",
+       cat({GifBuilder().header().raw(Bytes{0x21, 0xF9, 0x40, 0, 0}).image().bytes(),
+            {0x00, 0x3B}}),
+       {}},
+      {"a trailer before the spare byte",
+       cat({GifBuilder().header().image().trailer().bytes(), {0x00, 0x3B}}),
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,6 +249,28 @@ TEST(EmbedComment, BeforeTheTrailerOnlyOverASpareByte) {
       EXPECT_EQ(c.result, dir.read("PIC.GIF"));
     }
   }
+}
+
+// /t+ then /t-: the second embedding would overwrite the first comment's terminator, so
+// that the two ran together; it is refused and the first comment stays whole.
+TEST(EmbedComment, BeforeTheTrailerAfterAnEmbeddingBehindIt) {
+  TempDir dir;
+  dir.write("PIC.GIF", GifBuilder().header().image().trailer().bytes());
+  {
+    RunOnFile r("PIC.GIF");
+    r.run.settings.quotedText = "x";
+    r.run.settings.afterTerminator = 1;
+    embedComment(r.run);
+  }
+  const Bytes once = dir.read("PIC.GIF");
+  ASSERT_EQ((Bytes{0x00, 0x21, 0xFE, 0x01, 'x', 0x00, 0x3B}), slice(once, 28, once.size()));
+  RunOnFile r("PIC.GIF");
+  r.run.settings.quotedText = "y";
+  r.run.settings.beforeTerminator = 1;
+  EXPECT_EQ(0, r.endCode(embedComment));
+  EXPECT_EQ("PROBLEM: With  /t-  the comment would overwrite the end of the last GIF block.",
+            r.lines().back());
+  EXPECT_EQ(once, dir.read("PIC.GIF"));
 }
 
 TEST(EmbedComment, AnnouncesTheTextFileOrTheQuotedText) {

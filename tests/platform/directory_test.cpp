@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run_end.h"
+#include "run/run_end.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -18,7 +18,8 @@ std::vector<std::string> listed(const std::string& hostDir) {
 TEST(ListedDirectory, RegularFilesEndingInTheExtensionInAnyCaseInByteOrder) {
   test::TempDir dir;
   dir.makeDir("gifs");
-  for (const char* name : {"b.gif", "A.GIF", ".hidden.gif", "c.Gif", "notes.txt", "gif", "x.gifs"}) {
+  for (const char* name :
+       {"b.gif", "A.GIF", ".hidden.gif", "c.Gif", "notes.txt", "gif", "x.gifs"}) {
     dir.write(std::string("gifs/") + name, "GIF89a");
   }
   dir.makeDir("gifs/folder.gif");

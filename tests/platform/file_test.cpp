@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/fault_injection.h"
-#include "run_end.h"
+#include "run/run_end.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {

@@ -1,13 +1,13 @@
 // Windows names, drives and the hidden attribute, and the Win32 errors as DOS numbers.
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
 #include "platform/directory.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
 #include "platform/process.h"
-#include "run_end.h"
+#include "run/run_end.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {

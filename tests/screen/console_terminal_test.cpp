@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 
+#include "run/run.h"
 #include "screen/screen_support.h"
 #include "support/virtual_terminal.h"
 
@@ -338,8 +339,8 @@ TEST_F(TerminalScreen, TheViewerScreenComesAndGoes) {
   show(*console);
   gifscrib::Run run(*console, {});
   ScreenSave save;
-  saveScreen(run, save);
-  hideCursor(run);
+  saveScreen(run.console, run.video, save);
+  hideCursor(run.console, run.video);
   console->setCursor(1, 1);
   console->setAttribute(0x70);
   console->write("viewer page");
@@ -348,10 +349,10 @@ TEST_F(TerminalScreen, TheViewerScreenComesAndGoes) {
   EXPECT_FALSE(screen.cursorVisible());
   EXPECT_EQ("viewer page", screen.row(1));
 
-  showCursor(run);
+  showCursor(run.console, run.video);
   console->setAttribute(0x07);
   console->clearScreen();
-  restoreScreen(run, save);
+  restoreScreen(run.console, run.video, save);
   show(*console);
   EXPECT_FALSE(screen.alternateScreen());
   EXPECT_TRUE(screen.cursorVisible());
@@ -387,12 +388,12 @@ TEST(TerminalWithoutAlternateScreen, TheProgramsLinesComeBackAfterTheViewer) {
   console->writeLine("Completed viewing comment.");
   gifscrib::Run run(*console, {});
   ScreenSave save;
-  saveScreen(run, save);
+  saveScreen(run.console, run.video, save);
   console->clearScreen();
   console->write("viewer page");
   console->present();
   console->clearScreen();
-  restoreScreen(run, save);
+  restoreScreen(run.console, run.video, save);
   console->present();
   screen.feed(t.written);
   EXPECT_EQ("Completed viewing comment.", screen.row(1));

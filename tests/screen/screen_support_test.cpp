@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "run/run.h"
 #include "screen/console_memory.h"
 
 namespace gifscrib {
@@ -63,16 +64,16 @@ TEST(ScreenSupport, ClassifiesEachAdapterAndSavesItsScreen) {
       cells[i] = Cell{static_cast<std::uint8_t>('A' + i % 26), static_cast<std::uint8_t>(i % 256)};
     }
     a.console.setCursor(7, 3);
-    detectAdapter(a.run);
+    detectAdapter(a.run.console, a.run.video);
     EXPECT_EQ(c.detected, a.run.video.activeAdapter);
     EXPECT_EQ(c.snowCheck, a.run.video.snowCheck);
     a.run.video.activeAdapter = 99;
-    EXPECT_EQ(c.queried, queryAdapterClass(a.run));
+    EXPECT_EQ(c.queried, queryAdapterClass(a.run.console, a.run.video));
     EXPECT_EQ(99, a.run.video.activeAdapter);  // the query leaves it alone
-    EXPECT_EQ(c.charHeight, queryCharHeight(a.run));
+    EXPECT_EQ(c.charHeight, queryCharHeight(a.run.console, a.run.video));
 
     ScreenSave save;
-    saveScreen(a.run, save);
+    saveScreen(a.run.console, a.run.video, save);
     ASSERT_EQ(c.savedBytes + 16, save.block.size());
     EXPECT_EQ(c.segment, word(save.block, 0));
     EXPECT_EQ(c.savedBytes, word(save.block, 2));
@@ -86,7 +87,7 @@ TEST(ScreenSupport, ClassifiesEachAdapterAndSavesItsScreen) {
     const std::vector<Cell> before(a.console.cells().begin(), a.console.cells().end());
     a.console.setAttribute(0x70);
     a.console.clearScreen();
-    restoreScreen(a.run, save);
+    restoreScreen(a.run.console, a.run.video, save);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), a.console.cells().begin()));
     EXPECT_TRUE(save.block.empty());
     EXPECT_EQ(7, a.console.cursorColumn());
@@ -102,9 +103,9 @@ TEST(ScreenSupport, DisplayCombinationCodesGiveTheirClasses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c[0]);
     AdapterRun a(withDisplayCode(c[0]), 25);
-    detectAdapter(a.run);
+    detectAdapter(a.run.console, a.run.video);
     EXPECT_EQ(c[1], a.run.video.activeAdapter);
-    EXPECT_EQ(c[2], queryAdapterClass(a.run));
+    EXPECT_EQ(c[2], queryAdapterClass(a.run.console, a.run.video));
   }
 }
 
@@ -112,7 +113,7 @@ TEST(ScreenSupport, UnknownDisplayCodeFallsBackOnTheVideoMode) {
   AdapterProfile mono = withDisplayCode(0);
   mono.videoMode = 7;
   AdapterRun a(mono, 25);
-  detectAdapter(a.run);
+  detectAdapter(a.run.console, a.run.video);
   EXPECT_EQ(0, a.run.video.activeAdapter);
   EXPECT_TRUE(a.run.video.snowCheck);
 }
@@ -121,7 +122,7 @@ TEST(ScreenSupport, EgaSwitchSettingsGiveTheirClasses) {
   for (int setting = 0; setting < 16; ++setting) {
     SCOPED_TRACE(setting);
     AdapterRun a(egaWithSwitches(setting), 43);
-    detectAdapter(a.run);
+    detectAdapter(a.run.console, a.run.video);
     EXPECT_EQ(setting >= 12 ? 3 : 2, a.run.video.activeAdapter);
   }
 }
@@ -131,11 +132,11 @@ TEST(ScreenSupport, ScreenLargerThanTheTableSavesTheWholePage) {
   a.console.setCursor(120, 39);
   a.console.write("z");
   ScreenSave save;
-  saveScreen(a.run, save);
+  saveScreen(a.run.console, a.run.video, save);
   ASSERT_EQ(120u * 40 * 2 + 16, save.block.size());
   EXPECT_EQ(120u * 40 * 2, word(save.block, 2));
   a.console.clearScreen();
-  restoreScreen(a.run, save);
+  restoreScreen(a.run.console, a.run.video, save);
   EXPECT_EQ('z', a.console.cell(120, 39).ch);
 }
 
@@ -143,7 +144,7 @@ TEST(ScreenSupport, MonochromeSaveReadsThroughTheRepeatingMemory) {
   AdapterRun a(kMdaAdapter, 25);
   a.console.write("first row");
   ScreenSave save;
-  saveScreen(a.run, save);
+  saveScreen(a.run.console, a.run.video, save);
   // Bytes 4096 on repeat the start of the adapter's 4 KiB.
   EXPECT_EQ('f', save.block[4 + 4096]);
   EXPECT_EQ('i', save.block[4 + 4098]);
@@ -153,12 +154,12 @@ TEST(ScreenSupport, HideThenShowGivesBackTheShape) {
   for (std::uint16_t shape : {0x0607, 0x0B0C, 0x0D0E, 0x0010}) {
     SCOPED_TRACE(shape);
     AdapterRun a(kVgaColourAdapter, 25);
-    setCursorShape(a.run, shape);
-    hideCursor(a.run);
-    EXPECT_EQ(shape | kCursorOffBit, readCursorShape(a.run));
+    setCursorShape(a.run.console, a.run.video, shape);
+    hideCursor(a.run.console, a.run.video);
+    EXPECT_EQ(shape | kCursorOffBit, readCursorShape(a.run.console, a.run.video));
     EXPECT_EQ(shape | kCursorOffBit, a.console.cursorShape());
-    showCursor(a.run);
-    EXPECT_EQ(shape, readCursorShape(a.run));
+    showCursor(a.run.console, a.run.video);
+    EXPECT_EQ(shape, readCursorShape(a.run.console, a.run.video));
   }
 }
 
@@ -188,8 +189,8 @@ TEST(ScreenSupport, NormalCursorForTheAdapterAndScreen) {
     page.ax = 0x0501;  // page 1 active
     a.run.video.bios->interrupt10(page);
     ASSERT_EQ(1, a.run.video.bios->activePage());
-    setNormalCursor(a.run);
-    EXPECT_EQ(c.shape, readCursorShape(a.run));
+    setNormalCursor(a.run.console, a.run.video);
+    EXPECT_EQ(c.shape, readCursorShape(a.run.console, a.run.video));
     EXPECT_EQ(0, a.run.video.bios->activePage());
   }
 }
@@ -200,8 +201,8 @@ TEST(ScreenSupport, BlockCursorOnEveryAdapter) {
     Registers page;
     page.ax = 0x0502;
     a.run.video.bios->interrupt10(page);
-    setBlockCursor(a.run);
-    EXPECT_EQ(0x0010, readCursorShape(a.run));
+    setBlockCursor(a.run.console, a.run.video);
+    EXPECT_EQ(0x0010, readCursorShape(a.run.console, a.run.video));
     EXPECT_EQ(0, a.run.video.bios->activePage());
   }
 }
@@ -210,11 +211,11 @@ TEST(ScreenSupport, TheProgramsAdapterIsAVgaOverItsConsole) {
   MemoryConsole console;
   gifscrib::Run run(console, {});
   EXPECT_EQ(0, run.video.activeAdapter);
-  setNormalCursor(run);
+  setNormalCursor(run.console, run.video);
   EXPECT_EQ(4, run.video.activeAdapter);
   EXPECT_FALSE(run.video.snowCheck);
   EXPECT_EQ(0x0D0E, console.cursorShape());
-  EXPECT_EQ(16, queryCharHeight(run));
+  EXPECT_EQ(16, queryCharHeight(run.console, run.video));
 }
 
 }  // namespace

@@ -46,4 +46,12 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<in
   return result;
 }
 
+ProgramRun runProgramOn(std::unique_ptr<MemoryConsole> console,
+                        const std::vector<std::string>& args) {
+  ProgramRun result;
+  result.console = std::move(console);
+  result.exitCode = runGifscrib(*result.console, args);
+  return result;
+}
+
 }  // namespace gifscrib::test

@@ -30,5 +30,8 @@ enum class KeyTiming { waiting, atPrompts };
 // before the run; an extended key is 0 followed by its scan code.
 ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<int>& keys = {},
                       KeyTiming timing = KeyTiming::waiting);
+// Runs with the arguments on a console the test has made (and queued keys in).
+ProgramRun runProgramOn(std::unique_ptr<MemoryConsole> console,
+                        const std::vector<std::string>& args);
 
 }  // namespace gifscrib::test

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "run.h"
-#include "run_end.h"
+#include "run/run.h"
+#include "run/run_end.h"
 #include "screen/console_memory.h"
 #include "support/program_run.h"
 

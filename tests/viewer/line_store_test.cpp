@@ -20,9 +20,7 @@ std::vector<std::string> loadedTextLines(ViewerFixture& f, const GifBuilder& gif
   f.openGif(gif);
   fillStore(f.run);
   setStoreLine(f.run, 1, "HEADER");
-  f.run.viewer.textStartLine = 3;
-  f.run.viewer.loadOffset = kCommentOffset;
-  loadCommentLines(f.run);
+  loadCommentLines(f.run, kCommentOffset, 3);
   if (f.run.viewer.viewerLineCount < 3) return {};
   return f.storeText(3, f.run.viewer.viewerLineCount);
 }
@@ -128,13 +126,9 @@ TEST(LoadCommentLines, CountSinceTheLastLineEndCarriesOverToTheNextComment) {
     f.openGif(gif.comment("\rdef").trailer());
     fillStore(f.run);
     setStoreLine(f.run, 1, "HEADER");
-    f.run.viewer.textStartLine = 3;
-    f.run.viewer.loadOffset = kCommentOffset;
-    loadCommentLines(f.run);
+    loadCommentLines(f.run, kCommentOffset, 3);
     const int start = f.run.viewer.viewerLineCount + 5;
-    f.run.viewer.textStartLine = start;
-    f.run.viewer.loadOffset = second;
-    loadCommentLines(f.run);
+    loadCommentLines(f.run, second, start);
     EXPECT_EQ(start + c.secondTextLine, f.run.viewer.viewerLineCount);
     EXPECT_EQ("def", trimmed(f.run.viewer.lines[f.run.viewer.viewerLineCount].text()));
   }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "run.h"
+#include "run/run.h"
 #include "screen/console_memory.h"
 #include "support/gif_builder.h"
 #include "support/temp_dir.h"

@@ -1,0 +1,99 @@
+#include "locate/comment_finder.h"
+
+#include <optional>
+
+#include "gif/format.h"
+#include "locate/pair_scan.h"
+#include "locate/search_screen.h"
+
+namespace gifscrib {
+
+CommentFinder::CommentFinder(ChunkReader& reader) : reader_(reader), walk_(reader.fileSize()) {}
+
+void CommentFinder::addComment(std::int64_t start, const ValidComment& comment) {
+  CommentSpot spot;
+  spot.startOffset = start;
+  spot.endOffset = comment.endOffset;
+  spot.blank = comment.blank;
+  found_.push_back(spot);
+}
+
+std::int64_t CommentFinder::nextCandidate(std::span<const std::uint8_t> chunk, std::int64_t first,
+                                          std::int64_t from) {
+  const std::int64_t last = first + static_cast<std::int64_t>(chunk.size()) - 1;
+  if (from > last) return -1;
+  const std::size_t i = nextPair(chunk, static_cast<std::size_t>(from - first));
+  if (i != kNoPair) return first + static_cast<std::int64_t>(i);
+  // The pair whose 0xFE is the first byte of the next chunk.
+  if (chunk.back() == kExtensionIntroducer && last + 1 < reader_.fileSize() &&
+      reader_.readByteAt(last + 1) == kCommentLabel) {
+    return last;
+  }
+  return -1;
+}
+
+std::span<const CommentSpot> CommentFinder::scanChunk(std::int64_t first, std::int64_t last,
+                                                      std::size_t most) {
+  found_.clear();
+  const std::span<const std::uint8_t> chunk = reader_.bytes(first, last);
+  while (found_.size() < most) {
+    if (mode_ == Mode::done) break;
+    if (mode_ == Mode::blocks) {
+      const WalkEvent event = walk_.next(chunk, first);
+      if (event == WalkEvent::needBytes) break;
+      switch (event) {
+        case WalkEvent::comment:
+          if (const std::optional<ValidComment> c = readComment(reader_, walk_.offset(), &known_)) {
+            addComment(walk_.offset(), *c);
+          }
+          break;
+        case WalkEvent::trailer:
+          mode_ = Mode::pairs;
+          pairsFrom_ = walk_.offset() + 1;
+          break;
+        case WalkEvent::strayByte:
+        case WalkEvent::cutShort:
+          mode_ = Mode::pairs;
+          pairsFrom_ = walk_.offset();
+          break;
+        default: mode_ = Mode::done; break;
+      }
+      continue;
+    }
+    // Where the blocks cannot be followed: every pair whose sub-blocks end as a
+    // comment's do, as they come.
+    const std::int64_t candidate = nextCandidate(chunk, first, pairsFrom_);
+    if (candidate < 0) {
+      pairsFrom_ = last + 1;
+      break;
+    }
+    pairsFrom_ = candidate + 2;
+    if (const std::optional<ValidComment> c = validateComment(reader_, candidate, &known_)) {
+      addComment(candidate, *c);
+      // A comment is a block: behind it the blocks may go on.
+      walk_.resumeAt(c->endOffset + 1);
+      mode_ = Mode::blocks;
+    }
+  }
+  return found_;
+}
+
+void walkComments(Run& run, ChunkReader& reader, std::size_t most,
+                  const std::function<void(const CommentSpot&)>& found) {
+  constexpr std::int64_t kFirstSearchOffset = kSignatureSize;
+  const std::int64_t fileSize = reader.fileSize();
+  if (fileSize - 1 < kFirstSearchOffset) return;
+  ProgressLine progress(run);
+  CommentFinder finder(reader);
+  for (std::int64_t first = kFirstSearchOffset;; first += kChunkSize) {
+    const std::int64_t last = std::min(first + kChunkSize - 1, fileSize - 1);
+    progress.show(first, last, fileSize);
+    const std::span<const CommentSpot> spots = finder.scanChunk(first, last, most);
+    for (const CommentSpot& spot : spots) found(spot);
+    most -= spots.size();
+    if (most == 0 || last == fileSize - 1 || run.console.keyWaiting()) break;
+  }
+  endSearch(run);
+}
+
+}  // namespace gifscrib

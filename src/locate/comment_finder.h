@@ -1,0 +1,54 @@
+// The comments of the GIF file in file order: the one list that both searches take their
+// comments from. A comment extension where the file's blocks put one is a comment,
+// whatever its data holds; a 0x21 0xFE inside an image's data or another block's
+// sub-blocks never is. Where the blocks cannot be followed (from a byte that starts no
+// block, from a block cut short by the end of the file, and after the trailer) every
+// 0x21 0xFE pair whose sub-blocks end as a comment's do is a comment; right behind such a
+// comment the walk takes up the blocks again.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "gif/block_walk.h"
+#include "locate/chunk_reader.h"
+#include "locate/validate.h"
+#include "run/comment_spot.h"
+#include "run/run.h"
+
+namespace gifscrib {
+
+class CommentFinder {
+ public:
+  explicit CommentFinder(ChunkReader& reader);
+
+  // The comments whose 0x21 lies in the chunk first .. last, at most `most` of them, in
+  // file order. The chunks must be asked for one after another from offset 6 up; after a
+  // call that stopped at `most`, none more. The span stays valid until the next call.
+  std::span<const CommentSpot> scanChunk(std::int64_t first, std::int64_t last, std::size_t most);
+
+ private:
+  enum class Mode { blocks, pairs, done };
+  void addComment(std::int64_t start, const ValidComment& comment);
+  // The next pair in the chunk at or above from (the seam pair at last included); -1 if none.
+  std::int64_t nextCandidate(std::span<const std::uint8_t> chunk, std::int64_t first,
+                             std::int64_t from);
+
+  ChunkReader& reader_;
+  BlockWalk walk_;
+  ValidationMemo known_;
+  Mode mode_ = Mode::blocks;
+  std::int64_t pairsFrom_ = 0;  // pairs mode: the lowest offset a candidate may have
+  std::vector<CommentSpot> found_;
+};
+
+// Walks the file of reader in chunks from offset 6 up, drawing the progress line of each
+// and handing its comments to found in file order, until `most` comments have been found,
+// the file ends or a key is waiting after a chunk; then ends the progress line (and the
+// run, with "Abort chosen.", when a key is waiting). A file of at most 6 bytes is not
+// searched and nothing is drawn.
+void walkComments(Run& run, ChunkReader& reader, std::size_t most,
+                  const std::function<void(const CommentSpot&)>& found);
+
+}  // namespace gifscrib

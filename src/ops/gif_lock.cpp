@@ -1,0 +1,44 @@
+#include "ops/gif_lock.h"
+
+#include <chrono>
+#include <thread>
+
+#include "run/run_end.h"
+
+namespace gifscrib {
+namespace {
+
+// How often a waiting run asks for the lock again and looks for a key.
+constexpr std::chrono::milliseconds kRetryPause(20);
+
+}  // namespace
+
+bool runMayChangeGif(const RunSettings& s) {
+  return s.embedding() || s.removeSwitches > 0 || s.cleanup || s.stamp87 || s.stamp89 || s.backup;
+}
+
+void lockGifFile(Run& run) {
+  const FileLock kind = runMayChangeGif(run.settings) ? FileLock::exclusive : FileLock::shared;
+  waitForGifLock(run, *run.gifFile, kind);
+}
+
+bool waitForGifLock(Run& run, File& file, FileLock kind) {
+  if (file.tryLock(kind)) return false;
+  Console& con = run.console;
+  con.lineEnd();
+  con.clearToEndOfRow();
+  con.writeLine("Waiting for " + run.settings.gifName +
+                ", in use by another run (Spacebar aborts) ...");
+  con.present();
+  // Polled rather than waited for in the host, so that a key can end the wait.
+  while (!file.tryLock(kind)) {
+    if (con.keyWaiting()) {
+      con.writeLine("Abort chosen.");
+      finish(run);
+    }
+    std::this_thread::sleep_for(kRetryPause);
+  }
+  return true;
+}
+
+}  // namespace gifscrib

@@ -1,0 +1,26 @@
+// Keeping runs that meet on one GIF file apart: a run that may change the file holds it
+// alone, runs that only read it share it. Each run takes its lock once, right after its
+// command line is read, and holds it until the file is closed at its end, so two runs
+// never wait for each other.
+#pragma once
+#include "platform/file.h"
+#include "run/run.h"
+
+namespace gifscrib {
+
+// Whether the run may change the GIF file: embedding, removal, cleanup, a version stamp
+// or a backup. Counting, viewing and extracting only read it.
+bool runMayChangeGif(const RunSettings& settings);
+
+// Locks the run's GIF file, exclusive when the run may change it, shared otherwise (see
+// waitForGifLock).
+void lockGifFile(Run& run);
+
+// Locks file (the GIF file named gifName in the settings) as kind. While another run holds
+// a lock that conflicts, writes an empty line and "Waiting for <gifName>, in use by another
+// run (Spacebar aborts) ..." and waits; a key ends the wait with "Abort chosen." and
+// finish, the key left waiting as a search's abort leaves it. Returns true when it had to
+// wait (the file may have changed meanwhile).
+bool waitForGifLock(Run& run, File& file, FileLock kind);
+
+}  // namespace gifscrib

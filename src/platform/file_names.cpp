@@ -1,0 +1,27 @@
+#include "platform/file_names.h"
+
+#include "platform/dos_path.h"
+
+namespace gifscrib {
+namespace {
+
+char separator(NameForm form) { return form == NameForm::host ? '/' : '\\'; }
+
+}  // namespace
+
+std::optional<std::string> hostPathOf(std::string_view name, NameForm form) {
+  if (form == NameForm::dos) return hostPathFor(name);
+  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+  return std::string(name);
+}
+
+std::string_view directoryPart(std::string_view name, NameForm form) {
+  const std::size_t last = name.rfind(separator(form));
+  return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
+}
+
+std::string_view lastComponent(std::string_view name, NameForm form) {
+  return name.substr(directoryPart(name, form).size());
+}
+
+}  // namespace gifscrib

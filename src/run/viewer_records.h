@@ -1,0 +1,48 @@
+// What the comment viewer keeps for the whole run: the line store that headers and
+// comment text are decoded into, and the state that carries over from one comment load
+// or find prompt to the next.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace gifscrib {
+
+inline constexpr int kLineWidth = 80;
+inline constexpr int viewerLineLimit = 700;
+inline constexpr int findTextMax = 30;
+
+// One store line: a length-prefixed text of at most 80 bytes, shown through code page
+// 437. Every line a view writes has length 80; only the limit note is shorter.
+struct ViewerLine {
+  std::uint8_t length = 0;
+  std::array<char, kLineWidth> chars{};
+
+  std::string_view text() const { return {chars.data(), length}; }
+  bool isBlank() const {
+    return length == kLineWidth && text().find_first_not_of(' ') == std::string_view::npos;
+  }
+};
+
+// Slots 1 to 701 (slot 0 unused). Slot 701 is never written and stays empty.
+using ViewerLines = std::array<ViewerLine, viewerLineLimit + 2>;
+
+struct ViewerRecords {
+  ViewerLines lines{};
+  int viewerLineCount = 0;  // number of the last line in use
+  // Characters and tabs placed since the last line end, modulo 256. Never reset when a
+  // new comment begins, so it carries over from one comment of the run to the next.
+  std::uint8_t charsSinceBreak = 0;
+
+  std::string findText;  // at most findTextMax bytes; kept from one prompt to the next
+  bool insertMode = true;
+
+  int inlineThreshold = 0;  // a store of fewer lines is listed under the command
+  std::string lastMarkText;
+  std::string numberMarkText;
+  std::string allMarkText;
+  std::string countWord;
+};
+
+}  // namespace gifscrib

@@ -1,0 +1,609 @@
+"""The soak: seeded random sequences of runs of the real program, each checked against the
+model byte for byte, and runs on one file at once.
+
+    soak.py --seconds N [--seed S]      sequences until N seconds have passed
+    soak.py --slice                     the fixed seed set that ./run-tests runs
+    soak.py --replay SEED --step K      redo SEED up to step K, keep the directory
+"""
+
+import argparse
+import collections
+import hashlib
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import gen
+import model
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+GIF = "PIC.GIF"
+TEXTS = ["T1.TXT", "T2.TXT", "T3.TXT"]
+
+# Features of the program that the model assumes and that came late: each is probed once
+# (see probe_program), and until the program has it, sequences keep to files and requests
+# on which it makes no difference.
+WIDE = False         # comments are found by the block structure
+TMINUS = False       # /t- takes only a spare 0x00 before the trailer
+PARALLEL = False     # a run that changes the GIF file locks it
+
+
+class Disagreement(Exception):
+    pass
+
+
+STATS = collections.Counter()  # what the runs did, by the model's account
+
+
+# ---- requests ---------------------------------------------------------------------------
+
+def draw_op(rng, files):
+    """A random request and the arguments that ask for it."""
+    op = model.Op()
+    r = rng.random()
+    comments = len(model.find_comments(files[GIF]))
+    pick_n = lambda: rng.randint(1, max(1, min(9, comments + rng.choice([0, 0, 0, 1]))))
+    STATS["requests"] += 1
+    if r < 0.03:
+        op.alone = True
+    elif r < 0.33:
+        op.text_kind = "quote"
+        op.quoted = gen.quoted_text(rng)
+    elif r < 0.5:
+        op.text_kind = "file"
+        op.text_name = rng.choice(TEXTS)
+    if op.embedding():
+        if rng.random() < 0.3:
+            op.start_lines = rng.randint(1, 9)
+            op.start_switches = 1
+        if rng.random() < 0.3:
+            op.end_lines = rng.randint(1, 9)
+            op.end_switches = 1
+        op.trim_end = rng.random() < 0.2
+        t = rng.random()
+        op.after = t < 0.15
+        op.before = 0.15 <= t < 0.25
+    if not op.alone:
+        x = rng.random()
+        if x < 0.15:
+            op.extract = "last"
+        elif x < 0.3:
+            op.extract = pick_n()
+        rm = rng.random()
+        if rm < 0.15:
+            op.remove = "last"
+        elif rm < 0.27:
+            op.remove = "x"
+        elif rm < 0.42:
+            op.remove = pick_n()
+        if rng.random() < 0.04:
+            op.view = rng.choice(["last", "all", pick_n()])
+        op.backup = rng.random() < 0.12
+        op.cleanup = rng.random() < 0.2
+        s = rng.random()
+        if s < 0.07 and not op.embedding() and op.view is None and op.extract is None:
+            op.stamp87 = True
+        elif s < 0.15:
+            op.stamp89 = True
+        if rng.random() < 0.03:  # a request the switch rules refuse
+            bad = rng.choice(["s", "e", "tt", "x", "r"])
+            if bad == "s":
+                op.start_switches += 2
+                op.start_lines = 3
+            elif bad == "e":
+                op.end_switches += 2
+                op.end_lines = 2
+            elif bad == "tt":
+                op.after = op.before = True
+            elif bad == "x":
+                op.extract, op.extract_switches = "last", 2
+            else:
+                op.remove, op.remove_switches = "x", 2
+    for field, count in (("view", "view_switches"), ("extract", "extract_switches"),
+                         ("remove", "remove_switches")):
+        if getattr(op, field) is not None and getattr(op, count) == 0:
+            setattr(op, count, 1)
+    return op, render(rng, op)
+
+
+def render(rng, op):
+    """The command-line arguments of a request, switches in random case and grouping."""
+    tokens = []
+    if op.backup:
+        tokens.append("/b")
+    if op.cleanup:
+        tokens.append("/c")
+    if op.trim_end:
+        tokens.append("/e-")
+    for _ in range(op.end_switches):
+        tokens.append("/e" if op.end_lines == 1 and rng.random() < 0.5 else "/e%d" % op.end_lines)
+    for _ in range(op.start_switches):
+        tokens.append("/s" if op.start_lines == 1 and rng.random() < 0.5
+                      else "/s%d" % op.start_lines)
+    if op.after:
+        tokens.append("/t+")
+    if op.before:
+        tokens.append("/t-")
+    if op.stamp87:
+        tokens.append("/87")
+    if op.stamp89:
+        tokens.append("/89")
+    for _ in range(op.view_switches):
+        tokens.append({"last": "/v", "all": "/va"}.get(op.view, "/v%s" % op.view))
+    for _ in range(op.extract_switches):
+        tokens.append("/x" if op.extract == "last" else "/x%s" % op.extract)
+    for _ in range(op.remove_switches):
+        tokens.append({"last": "/r", "x": "/rx"}.get(op.remove, "/r%s" % op.remove))
+    rng.shuffle(tokens)
+    tokens = [t.upper() if rng.random() < 0.3 else t for t in tokens]
+    args = []
+    while tokens:
+        k = rng.randint(1, min(3, len(tokens)))
+        args.append("".join(tokens[:k]))
+        tokens = tokens[k:]
+    gif_arg = rng.choice(["pic", "pic.gif", "PIC.GIF", "Pic"])
+    if op.alone:
+        return [gif_arg]
+    others = [[gif_arg]]
+    if op.text_kind == "quote":
+        words = op.quoted.split(" ")
+        if rng.random() < 0.5:
+            others.append(['"' + op.quoted + '"'])
+        else:
+            quoted = words[:]
+            quoted[0] = '"' + quoted[0]
+            quoted[-1] = quoted[-1] + '"'
+            others.append(quoted)
+    elif op.text_kind == "file":
+        others.append([op.text_name.lower() if rng.random() < 0.5 else op.text_name])
+    others += [[a] for a in args]
+    rng.shuffle(others)
+    return [a for group in others for a in group]
+
+
+# ---- running the program ----------------------------------------------------------------
+
+def program():
+    path = os.path.abspath(os.environ.get("GIFSCRIB", os.path.join(ROOT, "build", "gifscrib")))
+    if not os.path.exists(path):
+        sys.exit("soak: no program at %s (build first, or set GIFSCRIB)" % path)
+    return path
+
+
+def waiting_for_key(pid):
+    """Whether the process sleeps in poll() with no time-out: waiting for a key."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+        with open("/proc/%d/syscall" % pid) as f:
+            call = f.read().split()
+    except (OSError, IndexError):
+        return False
+    if state != "S" or len(call) < 4:
+        return False
+    return call[0] in ("7", "271") and int(call[3], 16) != 0
+
+
+def run_program(args, cwd, key, timeout=60):
+    """Runs the program without a terminal; gives key at its first wait for a key.
+    Returns (exit code, transcript)."""
+    err = tempfile.TemporaryFile()
+    stdin = subprocess.PIPE if key is not None else subprocess.DEVNULL
+    proc = subprocess.Popen([program()] + args, cwd=cwd, stdin=stdin,
+                            stdout=subprocess.DEVNULL, stderr=err)
+    deadline = time.monotonic() + timeout
+    if key is not None:
+        while proc.poll() is None:
+            if waiting_for_key(proc.pid):
+                break
+            if time.monotonic() > deadline:
+                break
+            time.sleep(0.001)
+        try:
+            proc.stdin.write(key.encode())
+            proc.stdin.close()
+        except BrokenPipeError:
+            pass
+    try:
+        code = proc.wait(max(1, deadline - time.monotonic()))
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        code = "timeout"
+    err.seek(0)
+    return code, err.read().decode("utf-8", "replace")
+
+
+def probe_program():
+    """Finds out which of the late features the built program has."""
+    global WIDE, TMINUS, PARALLEL
+    work = tempfile.mkdtemp(prefix="soak-probe-")
+    try:
+        screen = b"GIF89a\x02\x00\x02\x00\x00\x00\x00"
+        image = b"\x2c" + bytes(8) + b"\x00\x02"
+        # A 0x21 0xFE pair that validates, inside image data.
+        phantom = screen + image + b"\x06\x21\xfe\x01\x41\x00\x00\x00\x3b"
+        with open(os.path.join(work, GIF), "wb") as f:
+            f.write(phantom)
+        _, transcript = run_program(["pic"], work, None)
+        WIDE = "does not contain any comments" in transcript
+        # A stray 0x00 between blocks, and the last block right before the trailer.
+        stray = screen + b"\x00\x21\xfe\x01\x41\x00\x3b"
+        with open(os.path.join(work, GIF), "wb") as f:
+            f.write(stray)
+        _, transcript = run_program(["pic", '"x"', "/t-"], work, None)
+        TMINUS = "PROBLEM: With  /t-" in transcript
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    PARALLEL = os.environ.get("SOAK_PARALLEL") == "1" or any(
+        "F_OFD_SETLK" in open(os.path.join(dp, n), errors="replace").read()
+        for dp, _, names in os.walk(os.path.join(ROOT, "src")) for n in names)
+    print("soak: structural search %s, /t- spare-byte rule %s, lock %s" % tuple(
+        "yes" if v else "no (kept out)" for v in (WIDE, TMINUS, PARALLEL)), flush=True)
+
+
+def old_tminus_allows(gif, z):
+    """The /t- rule before the spare-byte rule: free when a byte that starts no block
+    stands anywhere before the byte before the trailer."""
+    if z <= 13:
+        return True
+    p = 13 + model._colour_table(gif[10])
+    while True:
+        if p >= z:
+            return False
+        b = gif[p]
+        if b == 0x21:
+            nxt = model._past_sub_blocks(gif[:z], p + 2)
+        elif b == 0x2C:
+            if p + 9 >= z:
+                return False
+            nxt = model._past_sub_blocks(gif[:z], p + 10 + model._colour_table(gif[p + 9]) + 1)
+        else:
+            return p < z - 1
+        if nxt is None:
+            return False
+        p = nxt
+
+
+def known_difference(files, op, want, mrun):
+    """Whether a request meets a case where the program is known to lack a feature yet."""
+    if not WIDE and not (model.rules_agree(files[GIF]) and model.rules_agree(want[GIF])):
+        return "the search rules differ"
+    if not TMINUS and mrun.embed_input is not None and op.before:
+        gif = mrun.embed_input
+        z = model.filler_start(gif) if gif[-1:] in (b"\x00", b"\x1a") else len(gif)
+        if z is not None and old_tminus_allows(gif, z) != model.byte_before_trailer_is_spare(gif, z):
+            return "the /t- rules differ"
+    return None
+
+
+def decode_signature(path):
+    """What gifsicle makes of the images: its output without comments and its messages."""
+    with open(path, "rb") as f:
+        p = subprocess.run(["gifsicle", "--no-comments"], stdin=f, capture_output=True)
+    # The version in the output follows the input's. Garbage behind the trailer and stray
+    # 0x00 bytes between blocks (which the program may add or remove) only draw warnings.
+    messages = [re.sub(rb"(at file offset|#)\s*\d+", b"", m) for m in p.stderr.splitlines()
+                if b"trailing garbage" not in m and b"unknown block type 0 " not in m]
+    return p.returncode, hashlib.sha1(p.stdout[6:]).hexdigest(), messages
+
+
+def decodes_as_before(base, now):
+    """The same images, and no complaint from gifsicle that it did not make before."""
+    return (now[1] == base[1] and (now[0] == 0 or base[0] != 0)
+            and all(m in base[2] for m in now[2]))
+
+
+def read_dir(d):
+    out = {}
+    for n in os.listdir(d):
+        with open(os.path.join(d, n), "rb") as f:
+            out[n] = f.read()
+    return out
+
+
+def write_dir(d, files):
+    for n in os.listdir(d):
+        os.unlink(os.path.join(d, n))
+    for n, data in files.items():
+        with open(os.path.join(d, n), "wb") as f:
+            f.write(data)
+
+
+def describe_difference(want, got):
+    lines = []
+    for n in sorted(set(want) | set(got)):
+        if n not in got:
+            lines.append("  %s: the model has it (%d bytes), the program made none" % (n, len(want[n])))
+        elif n not in want:
+            lines.append("  %s: the program made it (%d bytes), the model has none" % (n, len(got[n])))
+        elif want[n] != got[n]:
+            a, b = want[n], got[n]
+            i = next((k for k in range(min(len(a), len(b))) if a[k] != b[k]), min(len(a), len(b)))
+            lines.append("  %s: model %d bytes, program %d bytes, first difference at %d:"
+                         " model %s, program %s" % (n, len(a), len(b), i,
+                                                    a[max(0, i - 4):i + 12].hex(" "),
+                                                    b[max(0, i - 4):i + 12].hex(" ")))
+    return "\n".join(lines)
+
+
+# ---- one sequence -----------------------------------------------------------------------
+
+def initial_files(rng):
+    files = {GIF: gen.random_gif(rng, WIDE)}
+    for name in TEXTS:
+        files[name] = gen.text_file(rng)
+    return files
+
+
+def external_change(rng, files):
+    """What another program might do between runs: tidy up the extraction and backup files,
+    put some there (in either letter case), or add bytes behind the end of the GIF file."""
+    files = dict(files)
+    r = rng.random()
+    if r < 0.4:
+        for n in list(files):
+            if n.upper().startswith("X") or ".BK" in n.upper():
+                del files[n]
+        return files, "extraction and backup files deleted"
+    if r < 0.6:
+        names = ["X%d.TXT" % i for i in range(1, 10)] + ["PIC.BK%d" % i for i in range(1, 10)]
+        names += ["X%d#%d.TXT" % (i, n) for i in range(1, 10) for n in range(1, 10)]
+        made = []
+        for n in rng.sample(names, rng.choice([1, 3, 9, 40])):
+            n = n.lower() if rng.random() < 0.3 else n
+            if not any(m.upper() == n.upper() for m in files):
+                files[n] = b"taken"
+                made.append(n)
+        return files, "files made: " + " ".join(made)
+    extra = rng.choice([b"\x00", b"\x1a\x1a", b"\x00" * 300, b"Z", b"\x3b"])
+    files[GIF] = files[GIF] + extra
+    return files, "bytes %s added to %s" % (extra[:4].hex(" "), GIF)
+
+
+def sequence(seed, stop_at=None, keep=None, log=None):
+    """Runs one seeded sequence; returns the number of program runs. Raises Disagreement."""
+    rng = random.Random(seed)
+    files = initial_files(rng)
+    steps = rng.randint(20, 50)
+    work = keep or tempfile.mkdtemp(prefix="soak-")
+    runs = 0
+    try:
+        write_dir(work, files)
+        baseline = decode_signature(os.path.join(work, GIF))
+        for step in range(1, steps + 1):
+            if rng.random() < 0.06:
+                changed, what = external_change(rng, files)
+                if not WIDE and not model.rules_agree(changed[GIF]):
+                    # Zeros behind a cut-short image can close its chain of sub-blocks,
+                    # and the structure then holds what the pair rule took for comments.
+                    STATS["external change left out: the search rules differ"] += 1
+                    continue
+                files = changed
+                write_dir(work, files)
+                baseline = decode_signature(os.path.join(work, GIF))
+                if log:
+                    log("step %d: %s" % (step, what))
+                continue
+            for _ in range(20):
+                op, args = draw_op(rng, files)
+                probe, probe_run = model.run_once(files, GIF, op, None)
+                key = None
+                if probe_run.confirmations and op.view is None:
+                    key = rng.choice(["y", "Y", "n", None])
+                want, mrun = model.run_once(files, GIF, op, key)
+                reason = known_difference(files, op, want, mrun)
+                if not reason:
+                    break
+                STATS["redrawn: " + reason] += 1
+            if stop_at is not None and step == stop_at:
+                print("the directory %s holds the files before step %d; the step runs:" % (work, step))
+                print("  cd %s && %s %s%s" % (work, program(), " ".join(shell_quote(a) for a in args),
+                                             "" if key is None else "   (key %r at the prompt)" % key))
+                print("the model expects: %s" % "; ".join(mrun.events))
+                return runs
+            code, transcript = run_program(args, work, key)
+            runs += 1
+            for e in mrun.events:
+                STATS[re.sub(r"(at|seed) \d+|[0-9#]+\.TXT|BK\d", "", e).strip()] += 1
+            got = read_dir(work)
+            problems = []
+            if code != 0:
+                problems.append("exit code %s" % code)
+            if "Runtime error" in transcript:
+                problems.append("a run-time error")
+            if got != want:
+                problems.append("files differ:\n" + describe_difference(want, got))
+            if GIF in got and not decodes_as_before(baseline, decode_signature(os.path.join(work, GIF))):
+                problems.append("gifsicle decodes the images differently from before")
+            if log:
+                log("step %d: %s -> %s" % (step, " ".join(args), "; ".join(mrun.events)))
+            if problems:
+                raise Disagreement(
+                    "seed %d, step %d: gifscrib %s%s\n%s\nthe model: %s\nthe screen:\n%s\n"
+                    "replay: stress/run --replay %d --step %d" % (
+                        seed, step, " ".join(shell_quote(a) for a in args),
+                        "" if key is None else " (key %r)" % key, "\n".join(problems),
+                        "; ".join(mrun.events), transcript.rstrip(), seed, step))
+            files = want
+    finally:
+        if keep is None:
+            shutil.rmtree(work, ignore_errors=True)
+    return runs
+
+
+def shell_quote(a):
+    if a and all(c.isalnum() or c in "/.-+_" for c in a):
+        return a
+    return "'" + a.replace("'", "'\\''") + "'"
+
+
+# ---- runs on one file at once -------------------------------------------------------------
+
+def parallel(seed):
+    """Several runs at once on one file: afterwards the file holds exactly its earlier
+    comments and those of the runs that said "Completed.", each whole. Returns the runs."""
+    rng = random.Random(seed)
+    work = tempfile.mkdtemp(prefix="soak-par-")
+    try:
+        while True:
+            # A file that an embedding only adds to: one that ends in its trailer.
+            base = gen.random_gif(rng, WIDE)
+            probe, _ = model.run_once({GIF: base}, GIF, model.Op(text_kind="quote", quoted="p"), None)
+            if len(model.find_comments(probe[GIF])) == len(model.find_comments(base)) + 1:
+                break
+        with open(os.path.join(work, GIF), "wb") as f:
+            f.write(base)
+        before = [model.data_of(base, c) for c in model.find_comments(base)]
+        baseline = decode_signature(os.path.join(work, GIF))
+        procs = []
+        for i in range(rng.randint(3, 8)):
+            op = model.Op()
+            tag = "run%d-%d" % (seed, i)
+            if rng.random() < 0.5:
+                op.text_kind, op.quoted = "quote", tag + " " + gen.quoted_text(rng)
+                args = ["pic", '"' + op.quoted + '"']
+            else:
+                name = "P%d.TXT" % i
+                size = rng.choice([10, 1000, 100000, 600000])
+                body = (tag + " ").encode() * (size // (len(tag) + 1) + 1)
+                with open(os.path.join(work, name), "wb") as f:
+                    f.write(body[:size])
+                op.text_kind, op.text_name = "file", name
+                args = ["pic", name]
+            if rng.random() < 0.3:
+                op.after = True
+                args.append("/t+")
+            data = model.embedded_bytes(op, open(os.path.join(work, op.text_name), "rb").read()
+                                        if op.text_kind == "file" else b"")
+            probe = model.find_comments(b"GIF89a" + bytes(7) + data)
+            expect = model.data_of(b"GIF89a" + bytes(7) + data, probe[0])
+            err = tempfile.TemporaryFile()
+            p = subprocess.Popen([program()] + args, cwd=work, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=err)
+            procs.append((p, err, expect, args))
+        for _ in range(rng.randint(0, 3)):
+            err = tempfile.TemporaryFile()
+            p = subprocess.Popen([program(), "pic"], cwd=work, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=err)
+            procs.append((p, err, None, ["pic"]))
+        completed = list(before)
+        problems = []
+        for p, err, expect, args in procs:
+            code = p.wait(120)
+            err.seek(0)
+            transcript = err.read().decode("utf-8", "replace")
+            if code != 0:
+                problems.append("gifscrib %s: exit code %s" % (" ".join(args), code))
+            if expect is not None and "Completed." in transcript:
+                completed.append(expect)
+        with open(os.path.join(work, GIF), "rb") as f:
+            final = f.read()
+        found = [model.data_of(final, c) for c in model.find_comments(final)]
+        if sorted(found) != sorted(completed):
+            missing = [c[:24] for c in completed if c not in found]
+            extra = [c[:24] for c in found if c not in completed]
+            problems.append("the comments differ: %d expected, %d found; missing %s; not written"
+                            " by any completed run %s" % (len(completed), len(found), missing, extra))
+        if not decodes_as_before(baseline, decode_signature(os.path.join(work, GIF))):
+            problems.append("gifsicle decodes the images differently from before")
+        if problems:
+            raise Disagreement("parallel seed %d:\n%s\nreplay: stress/run --parallel %d"
+                               % (seed, "\n".join(problems), seed))
+        return len(procs)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- entry ------------------------------------------------------------------------------
+
+SLICE = list(range(1, 61))
+PARALLEL_SLICE = list(range(1, 6))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--seconds", type=float)
+    ap.add_argument("--seed", type=int)
+    ap.add_argument("--slice", action="store_true")
+    ap.add_argument("--replay", type=int)
+    ap.add_argument("--step", type=int)
+    ap.add_argument("--parallel", type=int)
+    ap.add_argument("--verbose", action="store_true")
+    a = ap.parse_args()
+    probe_program()
+    log = print if a.verbose else None
+
+    if a.replay is not None:
+        try:
+            sequence(a.replay, stop_at=a.step, keep=tempfile.mkdtemp(prefix="soak-replay-"),
+                     log=print)
+        except Disagreement as d:
+            print(d)
+            return 1
+        return 0
+    if a.parallel is not None:
+        try:
+            print("parallel seed %d: %d runs agree" % (a.parallel, parallel(a.parallel)))
+        except Disagreement as d:
+            print(d)
+            return 1
+        return 0
+
+    if a.slice:
+        seeds, par_seeds, until = SLICE, PARALLEL_SLICE if PARALLEL else [], None
+    else:
+        start = a.seed if a.seed is not None else random.SystemRandom().randrange(1 << 30)
+        seeds, par_seeds = None, None
+        until = time.monotonic() + (a.seconds or 60)
+    runs = sequences = 0
+    failures = []
+    seed = None
+    t0 = last_note = time.monotonic()
+    while True:
+        if seeds is not None:
+            if sequences >= len(seeds):
+                break
+            seed = seeds[sequences]
+        else:
+            if time.monotonic() >= until:
+                break
+            seed = start + sequences
+        sequences += 1
+        if seeds is None and time.monotonic() - last_note > 300:
+            last_note = time.monotonic()
+            print("soak: %.0f s, %d sequences, %d runs, %d disagreements" % (
+                last_note - t0, sequences - 1, runs, len(failures)), flush=True)
+        try:
+            runs += sequence(seed, log=log)
+        except Disagreement as d:
+            failures.append(str(d))
+            print("DISAGREEMENT\n" + str(d) + "\n", flush=True)
+        if PARALLEL and seeds is None and sequences % 5 == 0:
+            try:
+                runs += parallel(seed)
+            except Disagreement as d:
+                failures.append(str(d))
+                print("DISAGREEMENT\n" + str(d) + "\n", flush=True)
+    for s in par_seeds or []:
+        try:
+            runs += parallel(s)
+        except Disagreement as d:
+            failures.append(str(d))
+            print("DISAGREEMENT\n" + str(d) + "\n", flush=True)
+    if a.verbose or not a.slice:
+        for k, v in sorted(STATS.items()):
+            print("  %6d  %s" % (v, k))
+    print("soak: %d sequences, %d runs of the program, %d disagreements, %.0f s" % (
+        sequences, runs, len(failures), time.monotonic() - t0), flush=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
