@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "driver/version.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "platform/terminal.h"
 #include "screen/console_factory.h"
 
 int main(int argc, char** argv) {
@@ -13,8 +15,11 @@ int main(int argc, char** argv) {
       gifscrib::readCommandWords(gifscrib::programArguments(argc, argv));
   if (gifscrib::asksForVersion(line)) return gifscrib::writeVersion();  // before any screen
   gifscrib::ignoreFileSizeSignal();
-  gifscrib::ProgramConsole program = gifscrib::openProgramConsole();
-  const int exitCode = gifscrib::runGifscrib(*program.console, line);
-  if (program.atExit != nullptr) program.atExit(*program.console);
+  // Before the terminal is opened, so that no signal can end the program while the
+  // terminal is in the console's modes without giving it back first.
+  gifscrib::handleEndingSignals(&gifscrib::giveTerminalBackFromSignal);
+  const std::unique_ptr<gifscrib::Console> console = gifscrib::openProgramConsole();
+  const int exitCode = gifscrib::runGifscrib(*console, line);
+  console->atExit();
   return exitCode;
 }

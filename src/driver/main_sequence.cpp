@@ -1,5 +1,10 @@
 #include "driver/main_sequence.h"
 
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <stdexcept>
+
 #include "driver/arguments.h"
 #include "driver/credits.h"
 #include "driver/dispatch.h"
@@ -19,20 +24,45 @@ int runGifscrib(Console& console, const std::vector<std::string>& hostArgs) {
   return runGifscrib(console, readCommandWords(hostArgs));
 }
 
+namespace {
+
+constexpr std::size_t kReportSize = 160;
+
+// The report of a run that an exception other than its own end stopped, built without
+// allocating: memory may have run out.
+int unforeseenEnd(int code, const char* what, const char* detail, char (&report)[kReportSize]) {
+  std::snprintf(report, sizeof report, "Runtime error %d: %s (%s)", code, what, detail);
+  return code;
+}
+
+}  // namespace
+
 int runGifscrib(Console& console, const CommandLine& line) {
   int exitCode = 0;
   std::string report;
+  char fixedReport[kReportSize] = {};
+  // Every exception is caught here, so each one unwinds through the run context: files are
+  // closed, unfinished changes undone and partial files removed on every way out.
   try {
     Run run(console, line.args, line.hostPaths);
     runMainSequence(run);
-  } catch (const RunEnd& end) {
+  } catch (RunEnd& end) {
     exitCode = end.exitCode;
-    report = end.report;
+    report = std::move(end.report);
+  } catch (const std::bad_alloc&) {
+    exitCode = unforeseenEnd(kHeapOverflow, "allocate memory", "heap overflow", fixedReport);
+  } catch (const std::length_error&) {  // a request larger than memory can hold
+    exitCode = unforeseenEnd(kHeapOverflow, "allocate memory", "heap overflow", fixedReport);
+  } catch (const std::exception& e) {
+    exitCode = unforeseenEnd(kUnforeseenError, "unforeseen error", e.what(), fixedReport);
+  } catch (...) {
+    exitCode = unforeseenEnd(kUnforeseenError, "unforeseen error", "unknown", fixedReport);
   }
   // The run context is gone by now: its files are closed and unfinished changes undone.
-  if (!report.empty()) {
+  const std::string_view shown = report.empty() ? std::string_view(fixedReport) : report;
+  if (!shown.empty()) {
     if (console.cursorColumn() != 1) console.lineEnd();
-    console.writeLine(report);
+    console.writeLine(shown);
   }
   console.present();
   return exitCode;

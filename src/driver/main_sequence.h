@@ -10,7 +10,9 @@
 namespace gifscrib {
 
 // Runs the whole program on the console; returns the exit code. A run-time error report
-// is written to the console before returning its number.
+// is written to the console before returning its number. Every exception ends the run
+// this way after unwinding through the run's owners (so every unfinished change is
+// undone): out of memory as run-time error 203, any other as 217.
 int runGifscrib(Console& console, const CommandLine& line);
 // The same for the host's words (without the program name), host paths recognised on
 // the host.

@@ -45,6 +45,12 @@ void scanForwardWith(Run& run, ChunkReader& reader) {
                [&table](const CommentSpot& spot) { table.spots[++table.commentsFound] = spot; });
 }
 
+bool searchForward(ChunkReader& reader, CommentTable& table, ChunkSteps& steps) {
+  return walkComments(
+      reader, kTableFull,
+      [&table](const CommentSpot& spot) { table.spots[++table.commentsFound] = spot; }, steps);
+}
+
 void reportNoComments(Run& run) {
   Console& con = run.console;
   returnToHeaderLine(con);

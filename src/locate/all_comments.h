@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "locate/chunk_reader.h"
+#include "locate/search_steps.h"
+#include "run/comment_spot.h"
 #include "run/run.h"
 
 namespace gifscrib {
@@ -19,6 +21,10 @@ void findAllCommentsWith(Run& run, ChunkReader& reader);
 // run when a key is waiting after the search.
 void scanForward(Run& run);
 void scanForwardWith(Run& run, ChunkReader& reader);
+// The forward search apart from the screen (the directory scan's workers): fills table,
+// cleared by the caller, with the first ten comments; see walkComments for the steps.
+// False when the file holds nothing to search.
+bool searchForward(ChunkReader& reader, CommentTable& table, ChunkSteps& steps);
 // "<name> does not contain any comments." over the search's header line.
 void reportNoComments(Run& run);
 // "<name> contains ..." over the search's header line; in scan mode the name is padded

@@ -23,12 +23,29 @@ constexpr std::int64_t kBackwardAdvice = 16 * kBlockSize;
 
 }  // namespace
 
-void ChunkReader::FreeBytes::operator()(std::uint8_t* p) const {
-  ::operator delete (p, std::align_val_t{static_cast<std::size_t>(kPageSize)});
+void ChunkBuffer::FreeBytes::operator()(std::uint8_t* p) const {
+  ::operator delete(p, std::align_val_t{static_cast<std::size_t>(kPageSize)});
 }
 
-ChunkReader::ChunkReader(File& file, std::int64_t fileSize, ReadDirection direction)
-    : file_(file), fileSize_(fileSize), direction_(direction) {
+std::uint8_t* ChunkBuffer::room(std::int64_t bytes) {
+  const std::int64_t pages = (bytes + 2 * kPageSize - 1) / kPageSize;
+  if (pages * kPageSize > capacity_) {
+    memory_.reset();
+    capacity_ = 0;
+    memory_.reset(static_cast<std::uint8_t*>(::operator new(
+        static_cast<std::size_t>(pages * kPageSize),
+        std::align_val_t{static_cast<std::size_t>(kPageSize)})));
+    capacity_ = pages * kPageSize;
+  }
+  return memory_.get();
+}
+
+ChunkReader::ChunkReader(File& file, std::int64_t fileSize, ReadDirection direction,
+                         ChunkBuffer* buffer)
+    : file_(file),
+      fileSize_(fileSize),
+      direction_(direction),
+      buffer_(buffer != nullptr ? *buffer : ownBuffer_) {
   // A file of one block is read at once; the hint would only cost a call.
   if (direction_ == ReadDirection::forward && fileSize_ > kBlockSize) {
     adviseSequentialReading(file_);
@@ -65,15 +82,11 @@ void ChunkReader::load(std::int64_t first, std::int64_t last) {
     start = std::max<std::int64_t>(0, end - backwardLength_);
     backwardLength_ = std::min(kBlockSize, 2 * backwardLength_);
   }
-  if (!buffer_) {
+  if (base_ == nullptr) {
     // Room for the longest block at any offset within a page, and no more.
-    const std::int64_t longest = std::min(kBlockSize, fileSize_);
-    const std::int64_t pages = (longest + 2 * kPageSize - 1) / kPageSize;
-    const auto capacity = static_cast<std::size_t>(pages * kPageSize);
-    buffer_.reset(static_cast<std::uint8_t*>(
-        ::operator new (capacity, std::align_val_t{static_cast<std::size_t>(kPageSize)})));
+    base_ = buffer_.room(std::min(kBlockSize, fileSize_));
   }
-  block_ = buffer_.get() + start % kPageSize;
+  block_ = base_ + start % kPageSize;
   blockStart_ = start;
   blockLength_ = 0;  // nothing held until the read is complete
   const auto wanted = static_cast<std::size_t>(end - start);

@@ -16,10 +16,28 @@ inline constexpr std::int64_t kChunkSize = 10240;  // the searches' unit of prog
 
 enum class ReadDirection { forward, backward };
 
+// The memory a reader reads its blocks into: page-aligned, grown to what the longest
+// block asks for and kept, so that a worker of the directory scan reads every file it
+// searches into one buffer.
+class ChunkBuffer {
+ public:
+  // Room for bytes at any offset within a page; the bytes held before are not kept.
+  std::uint8_t* room(std::int64_t bytes);
+
+ private:
+  struct FreeBytes {
+    void operator()(std::uint8_t* p) const;  // frees a page-aligned block
+  };
+  std::unique_ptr<std::uint8_t, FreeBytes> memory_;
+  std::int64_t capacity_ = 0;
+};
+
 class ChunkReader {
  public:
   // Chunks will be asked for from the start of the file upward, or from its end downward.
-  ChunkReader(File& file, std::int64_t fileSize, ReadDirection direction);
+  // The blocks go into buffer when one is given, else into the reader's own.
+  ChunkReader(File& file, std::int64_t fileSize, ReadDirection direction,
+              ChunkBuffer* buffer = nullptr);
 
   File& file() { return file_; }
   std::int64_t fileSize() const { return fileSize_; }
@@ -37,16 +55,15 @@ class ChunkReader {
   }
 
  private:
-  struct FreeBytes {
-    void operator()(std::uint8_t* p) const;  // frees a page-aligned buffer
-  };
   void load(std::int64_t first, std::int64_t last);
 
   File& file_;
   std::int64_t fileSize_;
   ReadDirection direction_;
-  std::unique_ptr<std::uint8_t, FreeBytes> buffer_;  // page-aligned, allocated on first use
-  std::uint8_t* block_ = nullptr;  // where the byte at blockStart_ stands in buffer_
+  ChunkBuffer ownBuffer_;  // allocated on first use, when no buffer was given
+  ChunkBuffer& buffer_;
+  std::uint8_t* base_ = nullptr;   // the room taken in buffer_, on the first load
+  std::uint8_t* block_ = nullptr;  // where the byte at blockStart_ stands there
   std::int64_t blockStart_ = 0;
   std::int64_t blockLength_ = 0;
   std::int64_t backwardLength_ = kChunkSize;  // backward: the length of the next block

@@ -80,20 +80,25 @@ std::span<const CommentSpot> CommentFinder::scanChunk(std::int64_t first, std::i
 
 void walkComments(Run& run, ChunkReader& reader, std::size_t most,
                   const std::function<void(const CommentSpot&)>& found) {
+  ScreenSteps steps(run);
+  if (walkComments(reader, most, found, steps)) endSearch(run);
+}
+
+bool walkComments(ChunkReader& reader, std::size_t most,
+                  const std::function<void(const CommentSpot&)>& found, ChunkSteps& steps) {
   constexpr std::int64_t kFirstSearchOffset = kSignatureSize;
   const std::int64_t fileSize = reader.fileSize();
-  if (fileSize - 1 < kFirstSearchOffset) return;
-  ProgressLine progress(run);
+  if (fileSize - 1 < kFirstSearchOffset) return false;
   CommentFinder finder(reader);
   for (std::int64_t first = kFirstSearchOffset;; first += kChunkSize) {
     const std::int64_t last = std::min(first + kChunkSize - 1, fileSize - 1);
-    progress.show(first, last, fileSize);
+    steps.begin(first, last, fileSize);
     const std::span<const CommentSpot> spots = finder.scanChunk(first, last, most);
     for (const CommentSpot& spot : spots) found(spot);
     most -= spots.size();
-    if (most == 0 || last == fileSize - 1 || run.console.keyWaiting()) break;
+    if (most == 0 || last == fileSize - 1 || !steps.goOn()) break;
   }
-  endSearch(run);
+  return true;
 }
 
 }  // namespace gifscrib

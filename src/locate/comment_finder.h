@@ -13,6 +13,7 @@
 
 #include "gif/block_walk.h"
 #include "locate/chunk_reader.h"
+#include "locate/search_steps.h"
 #include "locate/validate.h"
 #include "run/comment_spot.h"
 #include "run/run.h"
@@ -50,5 +51,10 @@ class CommentFinder {
 // searched and nothing is drawn.
 void walkComments(Run& run, ChunkReader& reader, std::size_t most,
                   const std::function<void(const CommentSpot&)>& found);
+// The same walk apart from the screen: steps.begin before each chunk is searched,
+// steps.goOn after each chunk that did not end the walk (false stops it). False when
+// the file holds nothing to search, so that no chunk was begun.
+bool walkComments(ChunkReader& reader, std::size_t most,
+                  const std::function<void(const CommentSpot&)>& found, ChunkSteps& steps);
 
 }  // namespace gifscrib

@@ -1,13 +1,17 @@
 #include "locate/directory_scan.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <span>
+#include <exception>
 #include <string>
 
 #include "gif/format.h"
 #include "locate/all_comments.h"
 #include "locate/chunk_reader.h"
+#include "locate/scan_workers.h"
+#include "locate/search_screen.h"
 #include "ops/gif_lock.h"
+#include "platform/cores.h"
 #include "platform/directory.h"
 #include "platform/dos_path.h"
 #include "run/run_end.h"
@@ -15,18 +19,129 @@
 namespace gifscrib {
 namespace {
 
-// Whether the file begins with a GIF signature. The first read of the reader takes the
-// whole of a small file, so the search that follows reads nothing more.
-bool hasGifSignature(ChunkReader& reader) {
-  if (reader.fileSize() < kSignatureSize) return false;
-  return isGifSignature(reader.bytes(0, kSignatureSize - 1));
+constexpr int kMostWorkers = 16;
+constexpr std::int64_t kFirstSearchOffset = kSignatureSize;  // the forward search's first chunk
+
+// gifName for a listed file. Beside a host path the file's name is shown as the host
+// stores it.
+void nameFile(RunSettings& s, const FoundFile& found) {
+  s.gifNameForm = s.scanDirForm;
+  s.gifName =
+      s.scanDir + (s.scanDirForm == NameForm::host ? found.hostName : upperDos(found.hostName));
+}
+
+// After a count row the cursor comes down onto that file's old progress line; the note
+// replaces it whole, so no tail of it is left beside a short note.
+void writeNotAGifNote(Run& run) {
+  Console& con = run.console;
+  con.lineEnd();
+  con.clearToEndOfRow();
+  con.writeLine("NOTE: " + run.settings.gifName + " is not a valid GIF file.");
+}
+
+[[noreturn]] void endScan(Run& run) {
+  run.console.lineEnd();
+  run.console.clearToEndOfRow();
+  endRun(run);
+}
+
+// The file open as run.gifFile, on this thread: its note, or its search and count row.
+void scanOpenFile(Run& run) {
+  // Each file is shared with other readers while it is counted, and waited for while a
+  // run changes it; the lock goes when the file is closed.
+  const bool waited = waitForGifLock(run, *run.gifFile, FileLock::shared);
+  const std::int64_t size = waited ? run.gifFile->size() : run.gifFile->sizeAtOpen();
+  ChunkReader reader(*run.gifFile, size, ReadDirection::forward);
+  if (!hasGifSignature(reader)) {
+    writeNotAGifNote(run);
+    run.gifFile->close();
+    return;
+  }
+  findAllCommentsWith(run, reader);
+  run.gifFile->close();
+  reportCommentCount(run);
+}
+
+// One file after another on this thread.
+[[noreturn]] void scanOneByOne(Run& run, const ListedDirectory& listed) {
+  for (const FoundFile& found : listed.files()) {
+    nameFile(run.settings, found);
+    run.gifFile = listed.openReadWriteOrEnd(found);
+    scanOpenFile(run);
+  }
+  endScan(run);
+}
+
+[[noreturn]] void rethrowFailure(const ScanResult& r) { std::rethrow_exception(r.failure); }
+
+// Shows the search of file `index` that the workers run (or have run) as the search
+// shows itself on this thread: a progress line per chunk as the search passes it, and
+// the abort check after every chunk the search went on after. The chunks are those of
+// the forward search: 10240 bytes from offset 6 up.
+void showSearch(Run& run, ScanWorkers& workers, std::size_t index) {
+  ScreenSteps steps(run);
+  const std::int64_t fileSize = workers.result(index).fileSize;
+  for (std::int64_t chunk = 0;; ++chunk) {
+    const bool wentOn = workers.wentOnAfter(index, chunk + 1);
+    const std::int64_t first = kFirstSearchOffset + chunk * kChunkSize;
+    steps.begin(first, std::min(first + kChunkSize - 1, fileSize - 1), fileSize);
+    if (!wentOn) break;
+    if (!steps.goOn()) {
+      workers.stop();  // no worker goes on with a file the screen will not reach
+      return;
+    }
+  }
+  const ScanResult& r = workers.result(index);
+  if (r.failedAt == FailedAt::searching) rethrowFailure(r);
+}
+
+// The files searched by a pool of workers ahead of the screen, which shows every file
+// in the order of the listing exactly as a scan on this thread does.
+[[noreturn]] void scanWithWorkers(Run& run, const ListedDirectory& listed, int workerCount) {
+  ScanWorkers workers(listed, workerCount);
+  if (workers.running() == 0) scanOneByOne(run, listed);
+  const std::vector<FoundFile>& files = listed.files();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    nameFile(run.settings, files[i]);
+    // Either the search is under way (so the file is a GIF file), or it has ended.
+    const bool underWay = workers.wentOnAfter(i, 1);
+    ScanResult& r = workers.result(i);
+    if (!underWay && r.failedAt == FailedAt::opening) rethrowFailure(r);
+    if (!underWay && r.lockedOut) {
+      // Another run holds the file: waited for here, and searched on this thread.
+      run.gifFile = std::move(r.lockedOut);
+      scanOpenFile(run);
+      workers.release(i);
+      continue;
+    }
+    if (!underWay && !r.gif) {
+      writeNotAGifNote(run);
+      if (r.failedAt == FailedAt::closing) rethrowFailure(r);
+      workers.release(i);
+      continue;
+    }
+    writeSearchHeader(run, "all comments");
+    run.commentTable = {};
+    if (underWay || r.searched) {
+      showSearch(run, workers, i);
+      endSearch(run);
+    }
+    if (r.failedAt == FailedAt::closing) rethrowFailure(r);
+    run.commentTable = r.table;
+    reportCommentCount(run);
+    workers.release(i);
+  }
+  endScan(run);
 }
 
 }  // namespace
 
-void scanDirectory(Run& run) {
+int scanWorkerCount() { return std::min(usableCores(), kMostWorkers); }
+
+void scanDirectory(Run& run) { scanDirectory(run, scanWorkerCount()); }
+
+void scanDirectory(Run& run, int workers) {
   Console& con = run.console;
-  RunSettings& s = run.settings;
   // The listing is taken once, from the directory as the host names it, so each file is
   // opened as listed even where upper-cased names would fit a different entry.
   const ListedDirectory listed(run.scanHostDir, ".GIF");
@@ -37,33 +152,10 @@ void scanDirectory(Run& run) {
     con.writeLine(std::string("NOTE: There are no GIF files in the ") + word + " directory.");
     endRun(run);
   }
-  for (const FoundFile& found : files) {
-    // Beside a host path the file's name is shown as the host stores it.
-    s.gifNameForm = s.scanDirForm;
-    s.gifName =
-        s.scanDir + (s.scanDirForm == NameForm::host ? found.hostName : upperDos(found.hostName));
-    run.gifFile = listed.openReadWriteOrEnd(found);
-    // Each file is shared with other readers while it is counted, and waited for while a
-    // run changes it; the lock goes when the file is closed.
-    const bool waited = waitForGifLock(run, *run.gifFile, FileLock::shared);
-    const std::int64_t size = waited ? run.gifFile->size() : run.gifFile->sizeAtOpen();
-    ChunkReader reader(*run.gifFile, size, ReadDirection::forward);
-    if (!hasGifSignature(reader)) {
-      // After a count row the cursor comes down onto that file's old progress line; the
-      // note replaces it whole, so no tail of it is left beside a short note.
-      con.lineEnd();
-      con.clearToEndOfRow();
-      con.writeLine("NOTE: " + s.gifName + " is not a valid GIF file.");
-      run.gifFile->close();
-      continue;
-    }
-    findAllCommentsWith(run, reader);
-    run.gifFile->close();
-    reportCommentCount(run);
-  }
-  con.lineEnd();
-  con.clearToEndOfRow();
-  endRun(run);
+  workers = static_cast<int>(
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 0)), files.size()));
+  if (workers <= 1) scanOneByOne(run, listed);
+  scanWithWorkers(run, listed, workers);
 }
 
 }  // namespace gifscrib

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "locate/search_steps.h"
 #include "run/run.h"
 
 namespace gifscrib {
@@ -30,6 +31,20 @@ class ProgressLine {
   char shown_[kLength] = {};
   int shownColumn_ = 0;  // the cursor after the line last drawn; 0 before the first
   int shownRow_ = 0;
+};
+// A search's steps on the screen: the progress line for each chunk, and a waiting key
+// stops the search.
+class ScreenSteps final : public ChunkSteps {
+ public:
+  explicit ScreenSteps(Run& run) : run_(run), progress_(run) {}
+  void begin(std::int64_t first, std::int64_t last, std::int64_t fileSize) override {
+    progress_.show(first, last, fileSize);
+  }
+  bool goOn() override { return !run_.console.keyWaiting(); }
+
+ private:
+  Run& run_;
+  ProgressLine progress_;
 };
 // Ends the progress line; with a key waiting then (it is left waiting), writes
 // "Abort chosen." and ends the run.

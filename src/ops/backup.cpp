@@ -7,7 +7,6 @@
 #include "platform/directory.h"
 #include "platform/file_copy.h"
 #include "platform/file_names.h"
-#include "platform/signals.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -44,23 +43,23 @@ void makeBackup(Run& run) {
   run.console.writeLine("Making backup " + name + " of " + run.settings.gifName + " ...");
 
   File& gif = *run.gifFile;
-  SignalDeferral deferral;
+  PartialFile copy;
   // Created readable by the owner only; it gets the GIF file's permissions once whole.
-  std::optional<File> copy = File::createExclusive(name, run.settings.gifNameForm, 0600);
-  if (!copy) runtimeError(kAccessDenied, "create " + name, "a file of that name exists");
-  PartialFile partial(copy->hostPath());
+  if (!copy.create(name, run.settings.gifNameForm, 0600)) {
+    runtimeError(kAccessDenied, "create " + name, "a file of that name exists");
+  }
   const std::int64_t size = gif.size();
   for (std::int64_t at = 0; at < size;) {
-    const std::int64_t n = copyFilePiece(gif, *copy, at, std::min(kCopyPiece, size - at));
+    const std::int64_t n = copyFilePiece(gif, copy.file(), at, std::min(kCopyPiece, size - at));
     if (n == 0) runtimeError(kDiskReadError, "read " + gif.hostPath(), "the file became shorter");
     at += n;
     stopIfSignalled(run);
   }
-  copyFileAttributes(gif, *copy);
-  copy->sync();
-  copy->close();
-  partial.keep();
+  copyFileAttributes(gif, copy.file());
+  copy.file().sync();
+  copy.file().close();
   run.console.writeLine("Completed.");
+  copy.keep();
 }
 
 }  // namespace gifscrib

@@ -1,19 +1,23 @@
 // The owner of an unfinished change to the GIF file. It remembers the file's size and
 // the old content of every range the change overwrites; unless the change is committed,
 // it puts those bytes back and cuts the file to its old size, so a change that ends the
-// run part-way (a failed write, a full disk, a signal) leaves the file as it was.
+// run part-way (a failed write, a full disk, a signal, an exception of any kind) leaves
+// the file as it was. Signals are held back from its construction until after its undo.
+// A step commits once the change is complete and its closing line is written, so a line
+// that says a change is done never stands above a change that was undone.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "ops/change_in_progress.h"
 #include "platform/file.h"
 #include "run/run.h"
 
 namespace gifscrib {
 
-class ChangeGuard {
+class ChangeGuard : private ChangeInProgress {
  public:
   explicit ChangeGuard(File& file);
   ~ChangeGuard();  // undoes the change unless it was committed
@@ -31,7 +35,7 @@ class ChangeGuard {
   bool keepRuns(std::int64_t offset, std::int64_t count);
   // Forgets what was kept: the file as it is now is what an undo goes back to.
   void restart();
-  void commit() { committed_ = true; }
+  void commit() noexcept { committed_ = true; }
 
  private:
   struct ByteRun {

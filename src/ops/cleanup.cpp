@@ -5,8 +5,8 @@
 #include <span>
 
 #include "gif/format.h"
+#include "ops/change_guard.h"
 #include "platform/buffered_reader.h"
-#include "platform/signals.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -36,12 +36,12 @@ void stampOne(Run& run, const std::uint8_t (&signature)[kSignatureSize], char ve
     con.writeLine("NOTE: The GIF type of the specified GIF file is already " + wanted + ".");
     return;
   }
-  {
-    SignalDeferral deferSignals;
-    run.gifFile->writeByteAt(kVersionOffset, static_cast<std::uint8_t>(version));
-  }
+  ChangeGuard change(*run.gifFile);
+  change.keep(kVersionOffset, 1);
+  run.gifFile->writeByteAt(kVersionOffset, static_cast<std::uint8_t>(version));
   con.lineEnd();
   con.writeLine("GIF type of the specified GIF file set to " + wanted + ".");
+  change.commit();
 }
 
 }  // namespace
@@ -56,6 +56,12 @@ void runCleanupAndStamp(Run& run) {
 }
 
 void cleanTrailingBytes(Run& run) {
+  ChangeGuard change(*run.gifFile);
+  cleanTrailingBytesWithin(run, change);
+  change.commit();
+}
+
+void cleanTrailingBytesWithin(Run& run, ChangeGuard& change) {
   File& gif = *run.gifFile;
   const bool embedding = run.settings.embedding();
   Console& con = run.console;
@@ -72,10 +78,11 @@ void cleanTrailingBytes(Run& run) {
     finish(run);
   }
   con.writeLine("Removing extraneous bytes (beyond GIF terminator) from specified GIF file  ...");
-  {
-    SignalDeferral deferSignals;
-    gif.truncate(*kept + 1);
-  }
+  // Keeping what the cut removes lets a failure later in the change put it back. A tail
+  // too varied to keep compactly stays cut once cut: the cut is then a change of its own.
+  const bool tailKept = change.keepRuns(*kept + 1, fileSize - (*kept + 1));
+  gif.truncate(*kept + 1);
+  if (!tailKept) change.restart();
   if (!embedding) con.writeLine("Completed.");
 }
 

@@ -9,7 +9,6 @@
 #include "ops/cleanup.h"
 #include "ops/gif_blocks.h"
 #include "platform/buffered_reader.h"
-#include "platform/signals.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -193,17 +192,10 @@ void embedComment(Run& run) {
   }
   run.console.lineEnd();
 
-  SignalDeferral deferral;
   ChangeGuard guard(gif);
-  // The cleanup cuts the file before anything else changes; keeping what it cuts lets a
-  // failure later on put those bytes back as well. A tail of filler too varied to keep
-  // compactly stays cut: the cleanup then counts as a change of its own.
-  const std::int64_t sizeBefore = gif.size();
-  const std::int64_t fillerStart = trailingFillerStart(gif);
-  const bool tailKept = guard.keepRuns(fillerStart, sizeBefore - fillerStart);
-  cleanTrailingBytes(run);
+  // The cleanup cuts the file before anything else changes, as part of this change.
+  cleanTrailingBytesWithin(run, guard);
   const std::int64_t cleanedSize = gif.size();
-  if (!tailKept) guard.restart();
 
   announce(run);
   const std::int64_t start = embeddingStart(cleanedSize, placementFor(s));
@@ -237,8 +229,8 @@ void embedComment(Run& run) {
     guard.keep(out.headStart(), out.head().size());
     gif.writeAt(out.headStart(), out.head());
   }
-  guard.commit();
   run.console.writeLine("Completed.");
+  guard.commit();
 }
 
 }  // namespace gifscrib

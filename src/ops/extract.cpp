@@ -6,6 +6,7 @@
 
 #include "gif/format.h"
 #include "gif/sub_blocks.h"
+#include "ops/change_guard.h"
 #include "ops/partial_file.h"
 #include "platform/directory.h"
 #include "platform/file.h"
@@ -19,8 +20,10 @@ namespace {
 constexpr int kNameCandidates = 9;
 constexpr std::size_t kCopyBuffer = 64 * 1024;
 
-// The data bytes of the comment whose introducer is at start, in file order, into out.
-void copyCommentData(File& gif, std::int64_t start, File& out) {
+// The data bytes of the comment whose introducer is at start, in file order, into out. A
+// signal held back meanwhile ends the run between two pieces.
+void copyCommentData(Run& run, std::int64_t start, File& out) {
+  File& gif = *run.gifFile;
   SubBlockCursor blocks(gif, start + 2, kCopyBuffer);
   std::vector<std::uint8_t> pending;
   pending.reserve(kCopyBuffer + kMaxSubBlockSize);
@@ -36,22 +39,23 @@ void copyCommentData(File& gif, std::int64_t start, File& out) {
       out.writeAt(written, pending);
       written += static_cast<std::int64_t>(pending.size());
       pending.clear();
+      stopIfSignalled(run);
     }
   }
   if (!pending.empty()) out.writeAt(written, pending);
 }
 
-// The first free candidate, created empty; nullopt when all nine exist. A name that
+// Creates the first free candidate, empty, as out; false when all nine exist. A name that
 // appears between the check and the create counts as taken.
-std::optional<File> createExtractionFile(std::string_view gifName, NameForm form, int number,
-                                         std::string& name) {
+bool createExtractionFile(PartialFile& out, std::string_view gifName, NameForm form, int number,
+                          std::string& name) {
   for (int i = 1; i <= kNameCandidates; ++i) {
     name = extractionName(gifName, i, number, form);
     const std::optional<bool> exists = nameExists(name, form);
     if (exists.value_or(i < kNameCandidates)) continue;
-    if (std::optional<File> file = File::createExclusive(name, form)) return file;
+    if (out.create(name, form)) return true;
   }
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace
@@ -75,12 +79,15 @@ void extractComment(Run& run) {
   // Comment n is the last comment when it is the last one found.
   const bool isLast = lastRequested || number == run.commentTable.commentsFound;
   std::string name;
-  std::optional<File> out =
-      createExtractionFile(s.gifName, s.gifNameForm, isLast ? 0 : number, name);
+  // An extraction file is whole or not there: one that is not complete when the run ends,
+  // however it ends, is removed.
+  PartialFile out;
+  const bool created =
+      createExtractionFile(out, s.gifName, s.gifNameForm, isLast ? 0 : number, name);
 
   placeFirstLine(run, lastRequested ? Pass::lastComment : Pass::allComments, Operation::extract);
   Console& con = run.console;
-  if (!out) {
+  if (!created) {
     con.writeLine("PROBLEM: To continue, you must delete at least one existing extraction file.");
     finish(run);
   }
@@ -92,12 +99,10 @@ void extractComment(Run& run) {
   }
   const std::int64_t start =
       lastRequested ? run.lastComment.startOffset : run.commentTable.spots[number].startOffset;
-  // A copy that fails part-way is removed: an extraction file is whole or not there.
-  PartialFile partial(out->hostPath());
-  copyCommentData(*run.gifFile, start, *out);
-  out->close();
-  partial.keep();
+  copyCommentData(run, start, out.file());
+  out.file().close();
   con.writeLine("Completed.");
+  out.keep();
 }
 
 }  // namespace gifscrib

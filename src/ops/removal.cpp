@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "gif/format.h"
 #include "gif/sub_blocks.h"
 #include "ops/change_guard.h"
-#include "platform/signals.h"
 #include "run/first_line.h"
 #include "run/run_end.h"
+#include "screen/unicode_text.h"
 
 namespace gifscrib {
 namespace {
@@ -40,15 +41,20 @@ void removeLastComment(Run& run) {
   const bool ask = !s.removeNoPrompt;
   if (spot.beforeTrailer) {
     if (ask && !confirmRemoval(run, spot, RemovalWay::truncate)) return;
+    // The cut cannot be undone (what it removes is not kept), so the change is complete
+    // with it and the line, made beforehand, follows.
+    const std::string doneLine = s.gifName + " truncated from start of Last Comment.";
     truncateAtComment(run);
-    run.console.writeLine(s.gifName + " truncated from start of Last Comment.");
+    run.console.writeLine(doneLine);
   } else if (spot.blank) {
     run.console.writeLine(
         "NOTE: The Last Comment is already blank and unsafe to remove by truncation.");
   } else {
     if (ask && !confirmRemoval(run, spot, RemovalWay::erase)) return;
-    eraseComment(run, spot);
+    ChangeGuard change(*run.gifFile);
+    eraseComment(run, spot, change);
     run.console.writeLine("Last comment erased (unsafe to remove by truncation).");
+    change.commit();
   }
 }
 
@@ -69,8 +75,10 @@ void removeNumberedComment(Run& run) {
     return;
   }
   if (!confirmRemoval(run, spot, RemovalWay::erase)) return;
-  eraseComment(run, spot);
+  ChangeGuard change(*run.gifFile);
+  eraseComment(run, spot, change);
   run.console.writeLine("Comment #" + number + " erased (unsafe to remove by truncation).");
+  change.commit();
 }
 
 bool confirmRemoval(Run& run, const CommentSpot& target, RemovalWay way) {
@@ -79,7 +87,13 @@ bool confirmRemoval(Run& run, const CommentSpot& target, RemovalWay way) {
                     ? "ATTENTION! About to TRUNCATE specified GIF file from comment beginning:"
                     : "ATTENTION! About to ERASE comment beginning:");
   con.lineEnd();
-  showCommentPreview(con, commentDataStart(*run.gifFile, target, kPreviewChars + 1));
+  const PreviewText text = con.showsUnicode() && isUnicodeComment(*run.gifFile, target.startOffset)
+                               ? PreviewText::utf8
+                               : PreviewText::cp437;
+  // A character of UTF-8 text is up to four bytes; one more tells whether more follow.
+  const std::size_t limit = text == PreviewText::utf8 ? 4 * kPreviewChars + 4 : kPreviewChars + 1;
+  const std::vector<std::uint8_t> data = commentDataStart(*run.gifFile, target, limit);
+  showCommentPreview(con, data, text, data.size() < limit);
   con.lineEnd();
   con.writeLine("Press  y  to continue or any other key to abort.");
   con.present();
@@ -104,13 +118,76 @@ std::vector<std::uint8_t> commentDataStart(File& gif, const CommentSpot& target,
   return data;
 }
 
-void showCommentPreview(Console& con, std::span<const std::uint8_t> data) {
+bool isUnicodeComment(File& gif, std::int64_t startOffset) {
+  Utf8TextCheck check;
+  SubBlockCursor blocks(gif, startOffset + 2);
+  for (std::optional<SubBlock> block = blocks.next(); block && block->size != 0 && check.valid();
+       block = blocks.next()) {
+    check.take(block->data);
+  }
+  return check.isUnicodeText();
+}
+
+namespace {
+
+// Writes the UTF-8 character that begins data[at] (two bytes or more) when its columns
+// fit in columnsLeft; how many bytes it took (0: cut short by the end of data, or it does
+// not fit) and how many columns it counts.
+std::pair<std::size_t, int> previewCharacter(Console& con, std::span<const std::uint8_t> data,
+                                             std::size_t at, std::size_t columnsLeft,
+                                             bool& lastWasCharacter) {
+  const Utf8Char c = decodeUtf8(data.subspan(at));
+  if (c.length == 0) return {0, 0};
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data() + at), c.length);
+  const auto first = static_cast<std::uint8_t>(bytes[0]);
+  const CharKind kind = charKind(c.code);
+  const bool joins = kind == CharKind::combining && lastWasCharacter;
+  const int columns = joins ? 0 : kind == CharKind::wide ? 2 : 1;
+  if (static_cast<std::size_t>(columns) > columnsLeft) return {0, 0};
+  switch (kind) {
+    case CharKind::standIn: con.writeGlyph(Cell{first, 0, kReplacementGlyph}); break;
+    case CharKind::combining:
+      if (joins) {
+        con.markPreviousCell(bytes);
+      } else {
+        con.writeGlyph(Cell{first, 0, con.glyphs().intern(" " + std::string(bytes), 1)});
+      }
+      break;
+    case CharKind::wide: con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 2)}); break;
+    case CharKind::narrow: con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 1)}); break;
+  }
+  lastWasCharacter = true;
+  return {c.length, columns};
+}
+
+}  // namespace
+
+void showCommentPreview(Console& con, std::span<const std::uint8_t> data, PreviewText text,
+                        bool whole) {
   std::size_t shown = 0;
+  std::size_t counted = 0;  // characters, or for UTF-8 text the columns they take
   int lines = 0;
-  bool lineHasText = false;  // a character (a TAB too, a BEL not) stands on the line
-  int lineCells = 0;         // cells the line has taken; a full row means it wrapped
-  while (shown < data.size() && shown < kPreviewChars && lines < kPreviewLines) {
+  bool lineHasText = false;       // a character (a TAB too, a BEL not) stands on the line
+  int lineCells = 0;              // cells the line has taken; a full row means it wrapped
+  bool lastWasCharacter = false;  // a combining mark goes with it
+  bool cutShort = false;
+  while (shown < data.size() && counted < kPreviewChars && lines < kPreviewLines) {
+    if (text == PreviewText::utf8 && data[shown] >= 0x80) {
+      const auto [length, columns] =
+          previewCharacter(con, data, shown, kPreviewChars - counted, lastWasCharacter);
+      if (length == 0) {
+        cutShort = true;
+        break;
+      }
+      shown += length;
+      counted += static_cast<std::size_t>(columns);
+      lineHasText = true;
+      lineCells += columns;
+      continue;
+    }
     const std::uint8_t byte = data[shown++];
+    ++counted;
+    lastWasCharacter = byte != kTab && byte != kCr && byte != kLf && byte != kBs && byte != kBel;
     const bool nextIs = shown < data.size();
     const std::uint8_t next = nextIs ? data[shown] : 0;
     switch (byte) {
@@ -146,10 +223,10 @@ void showCommentPreview(Console& con, std::span<const std::uint8_t> data) {
     }
   }
   const std::uint8_t last = shown > 0 ? data[shown - 1] : 0;
-  if (shown == data.size()) {
+  if (shown == data.size() && whole && !cutShort) {
     if (last != kCr && last != kLf) con.lineEnd();
   } else if (last == kCr) {
-    if (data[shown] == kLf) con.lineEnd();
+    if (shown < data.size() && data[shown] == kLf) con.lineEnd();
   } else if (last != kLf) {
     // A line cut off by a limit is not shown in part.
     con.setCursor(1, con.cursorRow());
@@ -160,7 +237,6 @@ void showCommentPreview(Console& con, std::span<const std::uint8_t> data) {
 void truncateAtComment(Run& run) {
   File& gif = *run.gifFile;
   const std::int64_t start = run.lastComment.startOffset;
-  SignalDeferral deferral;
   ChangeGuard guard(gif);
   guard.keep(start, 1);
   gif.writeByteAt(start, kTrailer);
@@ -171,10 +247,8 @@ void truncateAtComment(Run& run) {
   guard.commit();
 }
 
-void eraseComment(Run& run, const CommentSpot& target) {
+void eraseComment(Run& run, const CommentSpot& target, ChangeGuard& guard) {
   File& gif = *run.gifFile;
-  SignalDeferral deferral;
-  ChangeGuard guard(gif);
   // The size bytes stay, every data byte becomes a space; written a piece at a time, the
   // old bytes of each piece kept by the guard first.
   SubBlockCursor blocks(gif, target.startOffset + 2, kErasePiece);
@@ -202,7 +276,6 @@ void eraseComment(Run& run, const CommentSpot& target) {
       stopIfSignalled(run);
     }
   }
-  guard.commit();
 }
 
 }  // namespace gifscrib

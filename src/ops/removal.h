@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "ops/change_guard.h"
 #include "run/comment_spot.h"
 #include "run/run.h"
 #include "screen/console.h"
@@ -30,14 +31,24 @@ bool confirmRemoval(Run& run, const CommentSpot& target, RemovalWay way);
 // The first data bytes of a comment across its sub-blocks, at most limit of them (fewer
 // when the comment is shorter).
 std::vector<std::uint8_t> commentDataStart(File& gif, const CommentSpot& target, std::size_t limit);
+// Whether the comment's data, taken whole across its sub-blocks, is UTF-8 text with at
+// least one character of more than one byte.
+bool isUnicodeComment(File& gif, std::int64_t startOffset);
+
+enum class PreviewText { cp437, utf8 };
+
 // Writes the beginning of a comment as the confirmation shows it: at most 255 of its
 // bytes and 10 lines. data holds the comment's first bytes, one more than can be shown
-// when the comment is longer.
-void showCommentPreview(Console& console, std::span<const std::uint8_t> data);
+// when the comment is longer; whole: data is all of the comment. UTF-8 text is shown
+// as its characters, and its limit counts the columns they take.
+void showCommentPreview(Console& console, std::span<const std::uint8_t> data,
+                        PreviewText text = PreviewText::cp437, bool whole = true);
 
-// Writes the trailer over the last comment's introducer and cuts the file behind it.
+// Writes the trailer over the last comment's introducer and cuts the file behind it: a
+// change of its own, complete once the file is cut.
 void truncateAtComment(Run& run);
-// Overwrites every data byte of the comment with a space; sizes and terminator stay.
-void eraseComment(Run& run, const CommentSpot& target);
+// Overwrites every data byte of the comment with a space, as part of change; sizes and
+// terminator stay.
+void eraseComment(Run& run, const CommentSpot& target, ChangeGuard& change);
 
 }  // namespace gifscrib

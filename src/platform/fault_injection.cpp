@@ -1,9 +1,13 @@
 #include "platform/fault_injection.h"
 
+#include <atomic>
+
 namespace gifscrib {
 namespace {
-int armedAt = 0;
-int seen = 0;
+// Atomic: the workers of the directory scan close the files they searched.
+std::atomic<int> armedAt = 0;
+std::atomic<int> seen = 0;
+int openChanges = 0;
 }  // namespace
 
 void armFileFault(int k) {
@@ -14,8 +18,13 @@ void armFileFault(int k) {
 int fileChangesSeen() { return seen; }
 
 bool fileFaultDue() {
-  ++seen;
-  return armedAt > 0 && seen == armedAt;
+  const int now = ++seen;
+  const int armed = armedAt.load();
+  return armed > 0 && now == armed;
 }
+
+void noteChangeOpened() { ++openChanges; }
+void noteChangeClosed() { --openChanges; }
+bool changeOpen() { return openChanges > 0; }
 
 }  // namespace gifscrib

@@ -1,5 +1,5 @@
 // Copying one open file into another on the host: the bytes, then the permissions and
-// times, and removing a copy that could not be finished.
+// times.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,8 +16,5 @@ std::int64_t copyFilePiece(File& from, File& to, std::int64_t offset, std::int64
 // Gives to the permission bits and the access and modification times of from; call it
 // after the last write. A failure ends the run.
 void copyFileAttributes(const File& from, File& to);
-
-// Removes the file at a host path; false when it could not be removed.
-bool removeHostFile(const std::string& hostPath) noexcept;
 
 }  // namespace gifscrib

@@ -65,8 +65,4 @@ void copyFileAttributes(const File& from, File& to) {
   }
 }
 
-bool removeHostFile(const std::string& hostPath) noexcept {
-  return ::unlink(hostPath.c_str()) == 0;
-}
-
 }  // namespace gifscrib

@@ -60,12 +60,4 @@ void copyFileAttributes(const File& from, File& to) {
   }
 }
 
-bool removeHostFile(const std::string& hostPath) noexcept {
-  try {
-    return DeleteFileW(toWide(hostPath).c_str()) != FALSE;
-  } catch (...) {  // the name could not even be converted (out of memory)
-    return false;
-  }
-}
-
 }  // namespace gifscrib

@@ -25,4 +25,9 @@ bool undoTruncate(File& file, std::int64_t length) noexcept {
   return rc == 0;
 }
 
+bool undoCreate(File& file) noexcept {
+  // By name: an open file can be unlinked, and its descriptor is closed by its owner.
+  return ::unlink(file.hostPath().c_str()) == 0;
+}
+
 }  // namespace gifscrib

@@ -70,6 +70,26 @@ bool writeStandardOutput(std::string_view text, std::string& failure) {
   return err == 0;
 }
 
-void writeStandardError(std::string_view text) { writeAllTo(STD_ERROR_HANDLE, text); }
+// Standard error in a console window takes the text as UTF-16: the transcript is UTF-8,
+// which the window's code page would show wrongly.
+void writeStandardError(std::string_view text) {
+  const HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(h, &mode)) {
+    writeAllTo(STD_ERROR_HANDLE, text);
+    return;
+  }
+  const int size = static_cast<int>(text.size());
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
+  std::size_t done = 0;
+  while (done < wide.size()) {
+    DWORD written = 0;
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 1 << 14));
+    if (!WriteConsoleW(h, wide.data() + done, piece, &written, nullptr) || written == 0) return;
+    done += written;
+  }
+}
 
 }  // namespace gifscrib

@@ -11,6 +11,17 @@
 
 namespace gifscrib {
 
+// Gives the open terminal back as it was found: the give-back sequence, then the modes.
+// Async-signal-safe, for the handlers of the signals that end the program; does nothing
+// while no terminal is open.
+void giveTerminalBackFromSignal();
+
+// Whether the locale the environment names for character types is UTF-8: the first of
+// LC_ALL, LC_CTYPE and LANG that is set and not empty (null when unset) decides; no
+// locale at all is not UTF-8.
+bool localeNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+bool environmentLocaleIsUtf8();  // the same for this process's environment
+
 struct TerminalPosition {
   int column = 1;  // 1-based
   int row = 1;

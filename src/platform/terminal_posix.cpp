@@ -9,9 +9,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "platform/signals.h"
 #include "platform/write_all.h"
 
 namespace gifscrib {
@@ -28,8 +29,10 @@ char gGiveBack[2][kGiveBackMax];
 volatile std::size_t gGiveBackLength[2] = {0, 0};
 volatile sig_atomic_t gGiveBackActive = 0;
 
-// Runs inside a signal handler: only async-signal-safe calls.
-void giveBackFromSignal() {
+}  // namespace
+
+void giveTerminalBackFromSignal() {
+  // Runs inside a signal handler: only async-signal-safe calls.
   if (gFd < 0) return;
   const int active = gGiveBackActive;
   // CAN first: it cancels an escape sequence the interrupted output may have left open.
@@ -37,6 +40,8 @@ void giveBackFromSignal() {
   writeAll(gFd, std::string_view(gGiveBack[active], gGiveBackLength[active]));
   if (gHaveFound) tcsetattr(gFd, TCSANOW, &gFound);
 }
+
+namespace {
 
 int waitReadable(int fd, int timeoutMs) {
   pollfd p{fd, POLLIN, 0};
@@ -99,7 +104,6 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open() {
   gFd = fd;
   gFound = found;
   gHaveFound = 1;
-  handleEndingSignals(&giveBackFromSignal);
 
   termios raw = found;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);

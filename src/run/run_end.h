@@ -25,6 +25,8 @@ enum RuntimeErrorCode : int {
   kDiskWriteError = 101,
   kFileNotOpen = 103,
   kHeapOverflow = 203,
+  // An exception the program did not foresee: the run-time numbering's unhandled exception.
+  kUnforeseenError = 217,
 };
 
 // Ends the run with "Runtime error N: <what> (<detail>)" and exit code N.

@@ -14,10 +14,15 @@ inline constexpr int viewerLineLimit = 700;
 inline constexpr int findTextMax = 30;
 
 // One store line: a length-prefixed text of at most 80 bytes, shown through code page
-// 437. Every line a view writes has length 80; only the limit note is shorter.
+// 437. Every line a view writes has length 80; only the limit note is shorter. A line of
+// UTF-8 comment text also holds, per column, the character shown instead of the byte: a
+// number of the console's glyph pool (0 for the byte's own glyph, 0xFFFF for the right
+// half of a two-column character); its bytes then are the characters' first bytes.
 struct ViewerLine {
   std::uint8_t length = 0;
   std::array<char, kLineWidth> chars{};
+  std::array<std::uint16_t, kLineWidth> glyphs{};
+  bool unicode = false;  // UTF-8 comment text stands on it: find matches by characters
 
   std::string_view text() const { return {chars.data(), length}; }
   bool isBlank() const {
@@ -35,7 +40,9 @@ struct ViewerRecords {
   // new comment begins, so it carries over from one comment of the run to the next.
   std::uint8_t charsSinceBreak = 0;
 
-  std::string findText;  // at most findTextMax bytes; kept from one prompt to the next
+  // The find text, at most findTextMax characters, kept from one prompt to the next: key
+  // codes, code page 437 codes or kUnicodeKey plus a code point (see screen/keys.h).
+  std::u32string findText;
   bool insertMode = true;
 
   int inlineThreshold = 0;  // a store of fewer lines is listed under the command

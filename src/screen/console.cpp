@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "screen/cp437.h"
+
 namespace gifscrib {
 
 Console::Console(int columns, int rows)
@@ -25,6 +27,45 @@ void Console::writeChar(std::uint8_t byte) {
   write(std::string_view(&c, 1));
 }
 
+void Console::writeGlyph(const Cell& glyph) {
+  const int width = glyphs_.width(glyph.glyph);
+  if (width == 2 && column_ == columns_) {
+    column_ = 1;
+    advanceRow();
+  }
+  splitWidePairs(column_, column_ + width - 1, row_);
+  at(column_, row_) = Cell{glyph.ch, attr_, glyph.glyph};
+  if (width == 2) at(column_ + 1, row_) = Cell{glyph.ch, attr_, kWideTail};
+  cellsWritten(index(column_, row_), static_cast<std::size_t>(width));
+  column_ += width;
+  if (column_ > columns_) {
+    column_ = 1;
+    advanceRow();
+  }
+  changed();
+}
+
+void Console::markPreviousCell(std::string_view mark) {
+  constexpr int kMostCharacters = 5;  // a character and four marks
+  int column = column_ - 1;
+  int row = row_;
+  if (column < 1) {
+    if (row == 1) return;
+    column = columns_;
+    --row;
+  }
+  if (at(column, row).glyph == kWideTail && column > 1) --column;
+  Cell& cell = at(column, row);
+  std::string text(cell.glyph == kNoGlyph ? cp437Glyph(cell.ch) : glyphs_.text(cell.glyph));
+  int characters = 0;
+  for (char b : text) characters += (static_cast<std::uint8_t>(b) & 0xC0) != 0x80;
+  if (characters >= kMostCharacters) return;
+  text += mark;
+  cell.glyph = glyphs_.intern(text, glyphs_.width(cell.glyph));
+  cellsWritten(index(column, row), 1);
+  changed();
+}
+
 void Console::lineEnd() { write("\r\n"); }
 
 void Console::writeLine(std::string_view bytes) {
@@ -32,7 +73,53 @@ void Console::writeLine(std::string_view bytes) {
   lineEnd();
 }
 
+void Console::splitWidePairs(int first, int last, int row) {
+  if (first > 1 && at(first, row).glyph == kWideTail) {
+    Cell& head = at(first - 1, row);
+    head = Cell{' ', head.attr};
+    cellsWritten(index(first - 1, row), 1);
+  }
+  if (last < columns_ && at(last + 1, row).glyph == kWideTail) {
+    Cell& tail = at(last + 1, row);
+    tail = Cell{' ', tail.attr};
+    cellsWritten(index(last + 1, row), 1);
+  }
+}
+
+void Console::placeGlyphs(int column, int row, std::span<const Cell> glyphs) {
+  if (row < 1 || row > rows_ || column < 1 || column > columns_) return;
+  int c = column;
+  for (std::size_t i = 0; i < glyphs.size() && c <= columns_; ++i) {
+    const Cell& g = glyphs[i];
+    if (g.glyph == kWideTail) continue;  // placed with its head
+    const int width = glyphs_.width(g.glyph);
+    if (width == 2 && c == columns_) {
+      splitWidePairs(c, c, row);
+      at(c, row) = Cell{' ', attr_};
+      cellsWritten(index(c, row), 1);
+      ++c;
+      break;
+    }
+    splitWidePairs(c, c + width - 1, row);
+    at(c, row) = Cell{g.ch, attr_, g.glyph};
+    if (width == 2) at(c + 1, row) = Cell{g.ch, attr_, kWideTail};
+    cellsWritten(index(c, row), static_cast<std::size_t>(width));
+    c += width;
+  }
+  column_ = std::min(c, columns_);
+  row_ = row;
+  changed();
+}
+
+void Console::placeText(int column, int row, std::string_view bytes) {
+  std::vector<Cell> glyphs;
+  glyphs.reserve(bytes.size());
+  for (char b : bytes) glyphs.push_back(Cell{static_cast<std::uint8_t>(b), attr_});
+  placeGlyphs(column, row, glyphs);
+}
+
 void Console::placeGlyph(std::uint8_t byte) {
+  splitWidePairs(column_, column_, row_);
   at(column_, row_) = Cell{byte, attr_};
   cellsWritten(index(column_, row_), 1);
   if (++column_ > columns_) {
@@ -58,6 +145,7 @@ void Console::setCursor(int column, int row) {
 }
 
 void Console::clearToEndOfRow() {
+  splitWidePairs(column_, columns_, row_);
   for (int c = column_; c <= columns_; ++c) at(c, row_) = Cell{' ', attr_};
   cellsWritten(index(column_, row_), static_cast<std::size_t>(columns_ - column_ + 1));
   changed();
@@ -80,6 +168,26 @@ std::string Console::rowText(int row) const {
   for (int c = 1; c <= columns_; ++c) text += static_cast<char>(cell(c, row).ch);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
+}
+
+std::string Console::cellsAsUtf8(std::span<const Cell> cells) const {
+  std::size_t used = cells.size();
+  while (used > 0 && cells[used - 1].isBlank()) --used;
+  std::string text;
+  for (std::size_t k = 0; k < used; ++k) {
+    const Cell& c = cells[k];
+    if (c.glyph == kNoGlyph) {
+      text += cp437Glyph(c.ch);
+    } else {
+      text += glyphs_.text(c.glyph);  // nothing for the right half of a wide glyph
+    }
+  }
+  return text;
+}
+
+std::string Console::rowGlyphs(int row) const {
+  return cellsAsUtf8(
+      std::span<const Cell>(cells_).subspan(index(1, row), static_cast<std::size_t>(columns_)));
 }
 
 void Console::setCursorShape(std::uint16_t shape) {

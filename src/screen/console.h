@@ -1,6 +1,7 @@
 // The text screen and keyboard every part of the program writes and reads through: a
-// grid of cells (a code page 437 byte and an attribute each), a cursor and a current
-// attribute, with DOS semantics. Backends add the keyboard and show the grid somewhere.
+// grid of cells (a code page 437 byte and an attribute each, or a character beyond the
+// code page from the console's glyph pool), a cursor and a current attribute, with DOS
+// semantics. Backends add the keyboard and show the grid somewhere.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -8,12 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/glyph_pool.h"
+
 namespace gifscrib {
 
 struct Cell {
-  std::uint8_t ch = ' ';
+  std::uint8_t ch = ' ';  // the byte as video memory holds it
   std::uint8_t attr = 0x07;
+  GlyphId glyph = kNoGlyph;  // what the cell shows instead of the byte's glyph
   bool operator==(const Cell&) const = default;
+  bool isBlank() const { return ch == ' ' && glyph == kNoGlyph; }
 };
 
 // Cursor shapes in the BIOS form: high byte the start scan line (bit 5 set = cursor off),
@@ -35,8 +40,23 @@ class Console {
   // is placed as its glyph.
   void write(std::string_view bytes);
   void writeChar(std::uint8_t byte);
+  // Writes one cell at the cursor like a byte: its pool glyph (or its byte's glyph) with
+  // no control meaning. A two-column glyph that does not fit on the row goes to the next.
+  void writeGlyph(const Cell& glyph);
+  // Adds a combining mark (UTF-8) to the character in the cell before the cursor (the
+  // end of the row above when the cursor is in column 1); more than a few marks on one
+  // character are dropped.
+  void markPreviousCell(std::string_view mark);
   void lineEnd();                          // CR then LF
   void writeLine(std::string_view bytes);  // the bytes, then a line end
+
+  // Places cells from (column, row) on, in the current attribute: each shows its byte's
+  // glyph or its pool glyph, with no control meaning, cut at the right edge (a two-column
+  // glyph that does not fit becomes a blank). Nothing wraps or scrolls; the cursor ends
+  // after the last cell placed, on the last column at most.
+  void placeGlyphs(int column, int row, std::span<const Cell> glyphs);
+  // The same for bytes, each one cell with its code page 437 glyph.
+  void placeText(int column, int row, std::string_view bytes);
 
   void setCursor(int column, int row);  // 1-based, clamped to the window
   int cursorColumn() const { return column_; }
@@ -51,6 +71,17 @@ class Console {
 
   Cell cell(int column, int row) const;  // 1-based
   std::string rowText(int row) const;    // the row's bytes, trailing blanks dropped
+  // The row as UTF-8, each cell as it is shown, trailing blanks dropped.
+  std::string rowGlyphs(int row) const;
+  std::string cellsAsUtf8(std::span<const Cell> cells) const;  // the same for any row
+
+  // The characters beyond code page 437 that cells show.
+  GlyphPool& glyphs() { return glyphs_; }
+  const GlyphPool& glyphs() const { return glyphs_; }
+  // Whether comment text that is UTF-8 is shown as its characters (the terminal's
+  // locale is UTF-8); code page 437 glyphs for every byte otherwise.
+  bool showsUnicode() const { return showsUnicode_; }
+  void setShowsUnicode(bool on) { showsUnicode_ = on; }
   // Video memory as the emulated BIOS sees it: rows of cells, top row first.
   std::span<Cell> cells() { return cells_; }
   std::span<const Cell> cells() const { return cells_; }
@@ -72,6 +103,9 @@ class Console {
   // The terminal backend shows the viewer on the alternate screen; no-ops elsewhere.
   virtual void enterAlternateScreen() {}
   virtual void leaveAlternateScreen() {}
+  // The backend's last step, once the program's run is over: the terminal console gives
+  // the terminal back, the memory console writes its transcript to standard error.
+  virtual void atExit() {}
 
  protected:
   virtual void bell() {}
@@ -88,6 +122,9 @@ class Console {
 
  private:
   void placeGlyph(std::uint8_t byte);
+  // Before cells [first, last] of a row are replaced: a two-column glyph that only half
+  // lies inside loses its other half, which becomes a blank.
+  void splitWidePairs(int first, int last, int row);
   void advanceRow();
   std::size_t index(int column, int row) const {
     return static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
@@ -101,6 +138,8 @@ class Console {
   std::uint8_t attr_ = 0x07;
   std::uint16_t cursorShape_ = kDefaultCursorShape;
   std::vector<Cell> cells_;
+  GlyphPool glyphs_;
+  bool showsUnicode_ = false;
 };
 
 }  // namespace gifscrib

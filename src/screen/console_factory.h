@@ -7,13 +7,6 @@
 
 namespace gifscrib {
 
-struct ProgramConsole {
-  std::unique_ptr<Console> console;
-  // Called once at the very end: the memory console writes its transcript to standard
-  // error; the terminal console gives the terminal back.
-  void (*atExit)(Console&) = nullptr;
-};
-
-ProgramConsole openProgramConsole();
+std::unique_ptr<Console> openProgramConsole();
 
 }  // namespace gifscrib

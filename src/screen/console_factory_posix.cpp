@@ -2,28 +2,22 @@
 
 #include <unistd.h>
 
-#include "platform/write_all.h"
+#include "platform/terminal.h"
 #include "screen/console_memory.h"
 #include "screen/console_terminal.h"
 
 namespace gifscrib {
-namespace {
 
-void writeTranscript(Console& console) {
-  writeAll(2, static_cast<MemoryConsole&>(console).transcript());  // nothing to do on failure
-}
-
-void giveTerminalBack(Console& console) { static_cast<TerminalConsole&>(console).giveBack(); }
-
-}  // namespace
-
-ProgramConsole openProgramConsole() {
+std::unique_ptr<Console> openProgramConsole() {
+  const bool unicode = environmentLocaleIsUtf8();
   if (std::unique_ptr<TerminalConsole> terminal = TerminalConsole::open()) {
-    return ProgramConsole{std::move(terminal), &giveTerminalBack};
+    terminal->setShowsUnicode(unicode);
+    return terminal;
   }
   auto memory = std::make_unique<MemoryConsole>();
+  memory->setShowsUnicode(unicode);
   if (!isatty(0)) memory->readKeysFrom(0);
-  return ProgramConsole{std::move(memory), &writeTranscript};
+  return memory;
 }
 
 }  // namespace gifscrib

@@ -1,7 +1,7 @@
 #include "screen/console_memory.h"
 
 #include "platform/input.h"
-#include "screen/cp437.h"
+#include "platform/process.h"
 #include "screen/keys.h"
 
 namespace gifscrib {
@@ -43,17 +43,9 @@ void MemoryConsole::scrolledOff(std::span<const Cell> topRow) {
   scrolled_.emplace_back(topRow.begin(), topRow.end());
 }
 
-namespace {
-
-// Appends the row's glyphs as UTF-8, trailing blanks dropped; whether anything was left.
-bool appendRow(std::string& text, std::span<const Cell> row) {
-  std::size_t used = row.size();
-  while (used > 0 && row[used - 1].ch == ' ') --used;
-  for (std::size_t k = 0; k < used; ++k) text += cp437Glyph(row[k].ch);
-  return used > 0;
+void MemoryConsole::atExit() {
+  writeStandardError(transcript());  // nothing is left to report a failure to
 }
-
-}  // namespace
 
 std::string MemoryConsole::transcript() const {
   // Built in one string: a long run keeps tens of thousands of rows.
@@ -62,9 +54,10 @@ std::string MemoryConsole::transcript() const {
                (static_cast<std::size_t>(columns()) / 2 + 1));
   std::size_t kept = 0;  // the length up to the end of the last row that is not empty
   const auto addRow = [&](std::span<const Cell> row) {
-    const bool filled = appendRow(text, row);
+    const std::string shown = cellsAsUtf8(row);
+    text += shown;
     text += '\n';
-    if (filled) kept = text.size();
+    if (!shown.empty()) kept = text.size();
   };
   for (const auto& row : scrolled_) addRow(row);
   for (int r = 1; r <= rows(); ++r) {

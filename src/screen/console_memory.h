@@ -23,6 +23,7 @@ class MemoryConsole : public Console {
 
   bool keyWaiting() override;
   int readKey() override;
+  void atExit() override;  // writes the transcript to standard error
 
   int bellCount() const { return bells_; }
   // The kept rows and the screen rows as UTF-8 lines, trailing blanks and trailing

@@ -38,6 +38,7 @@ class TerminalConsole : public Console {
   void present() override;
   void enterAlternateScreen() override;
   void leaveAlternateScreen() override;
+  void atExit() override { giveBack(); }
 
   // Shows the last state, then hands the terminal back: main screen, default colours,
   // cursor visible at the start of a line, modes as found. Only the first call acts.

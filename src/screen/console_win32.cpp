@@ -67,10 +67,37 @@ CONSOLE_CURSOR_INFO cursorFor(std::uint16_t shape) {
   return info;
 }
 
-CHAR_INFO charInfo(const Cell& cell) {
+// The one UTF-16 unit a pool glyph's UTF-8 text begins with; U+FFFD for a character
+// beyond the basic plane (a cell holds one unit). Combining marks that follow are not
+// shown.
+wchar_t firstCharacter(std::string_view utf8) {
+  if (utf8.empty()) return L' ';
+  const auto b = [&](std::size_t i) {
+    return static_cast<unsigned>(static_cast<std::uint8_t>(utf8[i]));
+  };
+  if (b(0) < 0x80) return static_cast<wchar_t>(b(0));
+  if (b(0) < 0xE0 && utf8.size() >= 2)
+    return static_cast<wchar_t>(((b(0) & 0x1F) << 6) | (b(1) & 0x3F));
+  if (b(0) < 0xF0 && utf8.size() >= 3) {
+    return static_cast<wchar_t>(((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F));
+  }
+  return L'\uFFFD';
+}
+
+// The console's form of a cell; left: the cell before it on its row, if any.
+CHAR_INFO charInfo(const GlyphPool& glyphs, const Cell& cell, const Cell* left) {
   CHAR_INFO c{};
-  c.Char.UnicodeChar = static_cast<WCHAR>(cp437GlyphUtf16(cell.ch));
   c.Attributes = cell.attr;
+  if (cell.glyph == kNoGlyph) {
+    c.Char.UnicodeChar = static_cast<WCHAR>(cp437GlyphUtf16(cell.ch));
+  } else if (cell.glyph == kWideTail) {
+    // The right half of a two-column character: the console wants the character again.
+    c.Char.UnicodeChar = left != nullptr ? firstCharacter(glyphs.text(left->glyph)) : L' ';
+    c.Attributes |= COMMON_LVB_TRAILING_BYTE;
+  } else {
+    c.Char.UnicodeChar = firstCharacter(glyphs.text(cell.glyph));
+    if (glyphs.width(cell.glyph) == 2) c.Attributes |= COMMON_LVB_LEADING_BYTE;
+  }
   return c;
 }
 
@@ -153,7 +180,9 @@ void WindowsConsole::changed() {
 
 void WindowsConsole::showRows(void* buffer, std::span<const Cell> cellsShown, int top, int count) {
   std::vector<CHAR_INFO> data(cellsShown.size());
-  std::transform(cellsShown.begin(), cellsShown.end(), data.begin(), charInfo);
+  for (std::size_t i = 0; i < cellsShown.size(); ++i) {
+    data[i] = charInfo(glyphs(), cellsShown[i], i > 0 ? &cellsShown[i - 1] : nullptr);
+  }
   const int left = buffer == output_ ? left_ : 0;
   SMALL_RECT region{static_cast<SHORT>(left), static_cast<SHORT>(top),
                     static_cast<SHORT>(left + columns() - 1), static_cast<SHORT>(top + count - 1)};

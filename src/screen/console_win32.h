@@ -26,6 +26,7 @@ class WindowsConsole : public Console {
   void present() override;
   void enterAlternateScreen() override;
   void leaveAlternateScreen() override;
+  void atExit() override { giveBack(); }
 
   // Shows the last state, then gives the console back: its screen buffer, modes, code
   // pages and cursor as found. Only the first call acts.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "screen/cp437.h"
+#include "screen/unicode_text.h"
 
 namespace gifscrib {
 namespace {
@@ -150,8 +151,10 @@ DecodedKey utf8Character(std::span<const std::uint8_t> bytes, InputPause pause) 
     if ((bytes[i] & 0xC0) != 0x80) return extended(kScanOther, i);
   }
   const int code = cp437Code(bytes.first(length));
-  if (code < 0) return extended(kScanOther, length);
-  return character(code, length);
+  if (code >= 0) return character(code, length);
+  const Utf8Char decoded = decodeUtf8(bytes.first(length));
+  if (decoded.length != length) return extended(kScanOther, length);
+  return character(kUnicodeKey + static_cast<int>(decoded.code), length);
 }
 
 }  // namespace

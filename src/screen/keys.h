@@ -9,6 +9,10 @@ inline constexpr int kKeyBackspace = 8;
 inline constexpr int kKeyTab = 9;
 inline constexpr int kKeyEnter = 13;
 inline constexpr int kKeyEscape = 27;
+inline constexpr int kKeyCtrlZ = 26;
+// A character key whose character has no code page 437 code gives kUnicodeKey plus its
+// code point (a UTF-8 terminal only); no key table of the program uses these codes.
+inline constexpr int kUnicodeKey = 0x1000000;
 
 // Scan codes of the keys without a character that the program acts on.
 inline constexpr int kScanUp = 0x48;

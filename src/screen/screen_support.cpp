@@ -119,6 +119,8 @@ void saveScreen(Console& console, VideoState& video, ScreenSave& save) {
   putWord(save.block, 0, segment);
   putWord(save.block, 2, count);
   videoBios(console, video).readMemory(segment, 0, std::span(save.block).subspan(4, count));
+  save.glyphs.clear();
+  for (const Cell& cell : con.cells()) save.glyphs.push_back(cell.glyph);
   con.enterAlternateScreen();
 }
 
@@ -130,6 +132,12 @@ void restoreScreen(Console& console, VideoState& video, ScreenSave& save) {
     const std::size_t count = save.block.size() - 16;
     videoBios(console, video).writeMemory(segment, 0, std::span(save.block).subspan(4, count));
   }
+  std::span<Cell> cells = con.cells();
+  if (save.glyphs.size() == cells.size()) {
+    for (std::size_t i = 0; i < cells.size(); ++i) cells[i].glyph = save.glyphs[i];
+    con.cellsChanged();
+  }
+  save.glyphs.clear();
   save.block.clear();
   save.block.shrink_to_fit();
   con.leaveAlternateScreen();

@@ -17,6 +17,8 @@ struct ScreenSave {
   std::vector<std::uint8_t> block;
   int savedCursorColumn = 1;
   int savedCursorRow = 1;
+  // What video memory cannot hold: the characters beyond code page 437, one per cell.
+  std::vector<GlyphId> glyphs;
 };
 
 // The video state.s BIOS, made on first use over the console.

@@ -85,13 +85,32 @@ void TerminalRenderer::setAttribute(std::uint8_t attr, std::string& out) {
   attribute_ = attr;
 }
 
-void TerminalRenderer::paintCell(const Cell& cell, int column, int row, std::string& out) {
+void TerminalRenderer::paintCell(const GlyphPool& glyphs, const Cell& cell, int column, int row,
+                                 std::string& out) {
   moveTo(column, row, out);
   setAttribute(cell.attr, out);
-  out += cp437Glyph(cell.ch);
+  if (cell.glyph == kNoGlyph) {
+    out += cp437Glyph(cell.ch);
+  } else if (cell.glyph == kWideTail) {
+    out += ' ';  // a right half without its left half: the console never leaves one
+  } else {
+    out += glyphs.text(cell.glyph);
+  }
   // After the last column the terminal waits to wrap; where its cursor is then differs
-  // between terminals, so it counts as not known.
-  if (++screen_.cursorColumn > columns_) screen_.cursorColumn = 0;
+  // between terminals, so it counts as not known. So it does after a glyph whose width a
+  // terminal might see differently (a wide character, combining marks).
+  const bool plain = cell.glyph == kWideTail || glyphs.plainAdvance(cell.glyph);
+  if (++screen_.cursorColumn > columns_ || !plain) screen_.cursorColumn = 0;
+}
+
+// Paints cell c of a row, the right half of a two-column glyph through its left half,
+// and notes in shown (the same row as the terminal shows it) what the terminal shows then.
+void TerminalRenderer::paintAt(const GlyphPool& glyphs, std::span<const Cell> row, std::size_t c,
+                               int rowNumber, std::span<Cell> shown, std::string& out) {
+  if (row[c].glyph == kWideTail && c > 0 && glyphs.width(row[c - 1].glyph) == 2) --c;
+  paintCell(glyphs, row[c], static_cast<int>(c) + 1, rowNumber, out);
+  shown[c] = row[c];
+  if (glyphs.width(row[c].glyph) == 2 && c + 1 < row.size()) shown[c + 1] = row[c + 1];
 }
 
 // A short way right along the row costs fewer bytes as the unchanged cells in between,
@@ -104,7 +123,8 @@ void TerminalRenderer::bridgeGap(std::span<const Cell> cells, int column, int ro
   std::string gap;
   for (int c = from; c < column; ++c) {
     const std::size_t i = static_cast<std::size_t>((row - 1) * columns_ + (c - 1));
-    if (screen_.marks[i] != kOwned || cells[i] != screen_.shown[i] || cells[i].attr != attribute_) {
+    if (screen_.marks[i] != kOwned || cells[i] != screen_.shown[i] || cells[i].attr != attribute_ ||
+        cells[i].glyph != kNoGlyph) {
       return;
     }
     gap += cp437Glyph(cells[i].ch);
@@ -128,15 +148,15 @@ void TerminalRenderer::scrollTerminal(std::string& out) {
 
 void TerminalRenderer::render(const Console& console, std::string& out) {
   const auto width = static_cast<std::size_t>(columns_);
+  const GlyphPool& glyphs = console.glyphs();
   // Rows that scrolled off since the last render: each is shown on the top row just
   // before the terminal scrolls it away, so the scrollback gets every row whole.
   for (std::size_t first = 0; first < scrolledCells_.size(); first += width) {
+    const std::span<const Cell> row(scrolledCells_.data() + first, width);
     for (std::size_t c = 0; c < width; ++c) {
       const std::uint8_t mark = scrolledMarks_[first + c];
-      const Cell& cell = scrolledCells_[first + c];
-      if (mark != kForeign && ((mark & kStale) != 0 || cell != screen_.shown[c])) {
-        paintCell(cell, static_cast<int>(c) + 1, 1, out);
-        screen_.shown[c] = cell;
+      if (mark != kForeign && ((mark & kStale) != 0 || row[c] != screen_.shown[c])) {
+        paintAt(glyphs, row, c, 1, std::span(screen_.shown).first(width), out);
       }
     }
     scrollTerminal(out);
@@ -150,10 +170,12 @@ void TerminalRenderer::render(const Console& console, std::string& out) {
     if (mark == kForeign || ((mark & kStale) == 0 && cells[i] == screen_.shown[i])) continue;
     const int column = static_cast<int>(i % width) + 1;
     const int row = static_cast<int>(i / width) + 1;
+    const std::size_t rowStart = i - (i % width);
     bridgeGap(cells, column, row, out);
-    paintCell(cells[i], column, row, out);
-    screen_.shown[i] = cells[i];
+    paintAt(glyphs, cells.subspan(rowStart, width), i - rowStart, row,
+            std::span(screen_.shown).subspan(rowStart, width), out);
     screen_.marks[i] = kOwned;
+    if (glyphs.width(cells[i].glyph) == 2 && i + 1 < cells.size()) screen_.marks[i + 1] = kOwned;
   }
   for (; bells_ > 0; --bells_) out += '\a';
 

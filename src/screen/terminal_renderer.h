@@ -53,7 +53,9 @@ class TerminalRenderer {
     int cursorRow = 0;
   };
 
-  void paintCell(const Cell& cell, int column, int row, std::string& out);
+  void paintCell(const GlyphPool& glyphs, const Cell& cell, int column, int row, std::string& out);
+  void paintAt(const GlyphPool& glyphs, std::span<const Cell> row, std::size_t c, int rowNumber,
+               std::span<Cell> shown, std::string& out);
   void bridgeGap(std::span<const Cell> cells, int column, int row, std::string& out);
   void moveTo(int column, int row, std::string& out);
   void setAttribute(std::uint8_t attr, std::string& out);

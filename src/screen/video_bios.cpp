@@ -17,11 +17,12 @@ const AdapterProfile kCgaAdapter{std::nullopt, std::nullopt, false, 3, 8, 2, 0xB
 const AdapterProfile kMdaAdapter{std::nullopt, std::nullopt, false, 7, 14, 3, 0xB000, 0x1000};
 
 VideoBios::VideoBios(Console& console, const AdapterProfile& profile)
-    : console_(console), profile_(profile) {
-  const std::size_t page = console.cells().size() * 2;
-  // A console bigger than any PC screen still has all of its page in video memory.
-  profile_.videoMemorySize = std::max(profile_.videoMemorySize, page);
-  pastPage_.assign(profile_.videoMemorySize - page, 0);
+    : console_(console), profile_(profile) {}
+
+// A console bigger than any PC screen (a window made larger at any time) still has all
+// of its page in video memory.
+std::size_t VideoBios::memorySize() const {
+  return std::max(profile_.videoMemorySize, console_.cells().size() * 2);
 }
 
 void VideoBios::interrupt10(Registers& r) {
@@ -77,6 +78,7 @@ std::uint8_t* VideoBios::cellByte(std::size_t offset) {
   std::span<Cell> cells = console_.cells();
   const std::size_t cell = offset / 2;
   if (cell < cells.size()) return offset % 2 == 0 ? &cells[cell].ch : &cells[cell].attr;
+  if (pastPage_.size() < memorySize()) pastPage_.resize(memorySize(), 0);
   return &pastPage_[offset - cells.size() * 2];
 }
 
@@ -84,16 +86,19 @@ std::uint8_t* VideoBios::cellByte(std::size_t offset) {
 void VideoBios::readMemory(std::uint16_t segment, std::size_t offset,
                            std::span<std::uint8_t> bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = segment == profile_.videoSegment ? *cellByte((offset + i) % profile_.videoMemorySize)
-                                                : 0xFF;
+    bytes[i] = segment == profile_.videoSegment ? *cellByte((offset + i) % memorySize()) : 0xFF;
   }
 }
 
 void VideoBios::writeMemory(std::uint16_t segment, std::size_t offset,
                             std::span<const std::uint8_t> bytes) {
   if (segment != profile_.videoSegment) return;
+  std::span<Cell> cells = console_.cells();
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    *cellByte((offset + i) % profile_.videoMemorySize) = bytes[i];
+    const std::size_t at = (offset + i) % memorySize();
+    *cellByte(at) = bytes[i];
+    // A character byte written to video memory is shown through code page 437.
+    if (at % 2 == 0 && at / 2 < cells.size()) cells[at / 2].glyph = kNoGlyph;
   }
   console_.cellsChanged();
 }

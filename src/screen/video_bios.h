@@ -84,11 +84,12 @@ class VideoBios {
   std::uint8_t activePage() const { return activePage_; }
 
  private:
-  std::uint8_t* cellByte(std::size_t offset);  // nullptr past the visible page
+  std::uint8_t* cellByte(std::size_t offset);
+  std::size_t memorySize() const;
 
   Console& console_;
   AdapterProfile profile_;
-  std::vector<std::uint8_t> pastPage_;  // video memory behind the visible page
+  std::vector<std::uint8_t> pastPage_;  // video memory behind the visible page (at least)
   std::uint8_t activePage_ = 0;
 };
 

@@ -1,10 +1,15 @@
 #include "viewer/find.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "screen/cp437.h"
 #include "screen/keys.h"
 #include "screen/screen_support.h"
+#include "screen/unicode_text.h"
 #include "viewer/line_store.h"
 
 namespace gifscrib {
@@ -37,18 +42,58 @@ void repaintRows(Run& run, const ViewerState& s, int firstRow, int count) {
 
 // A box row, only where it does not cover the status row.
 void putBoxRow(Run& run, const ViewerState& s, int column, int row, std::string_view text) {
-  if (row < s.screenRows) putText(run, column, row, text);
+  if (row < s.screenRows) run.console.placeText(column, row, text);
+}
+
+// The character of a find-text key: a code page 437 code's glyph, or the code point.
+char32_t keyCharacter(char32_t key) {
+  if (key >= static_cast<char32_t>(kUnicodeKey)) return key - kUnicodeKey;
+  const std::string_view glyph = cp437Glyph(static_cast<std::uint8_t>(key));
+  return decodeUtf8(std::span(reinterpret_cast<const std::uint8_t*>(glyph.data()), glyph.size()))
+      .code;
+}
+
+// How a find-text key shows in the entry field: one cell, or two for a wide character.
+Cell keyCell(Console& con, char32_t key) {
+  if (key < static_cast<char32_t>(kUnicodeKey)) return Cell{static_cast<std::uint8_t>(key)};
+  const char32_t code = key - kUnicodeKey;
+  std::string text;
+  appendUtf8(text, code);
+  const auto first = static_cast<std::uint8_t>(text[0]);
+  switch (charKind(code)) {
+    case CharKind::wide: return Cell{first, 0, con.glyphs().intern(text, 2)};
+    case CharKind::narrow: return Cell{first, 0, con.glyphs().intern(text, 1)};
+    default: return Cell{first, 0, kReplacementGlyph};
+  }
+}
+
+// The screen column of entry position `at` (1-based): the field's first column plus the
+// columns of the characters before it.
+int entryColumn(Console& con, std::u32string_view text, int at) {
+  int column = kFieldColumn;
+  for (int k = 0; k < at - 1 && k < static_cast<int>(text.size()); ++k) {
+    column += con.glyphs().width(keyCell(con, text[static_cast<std::size_t>(k)]).glyph);
+  }
+  return column;
+}
+
+// Writes the character of a key at the cursor, which moves on past it.
+void putKeyAtCursor(Run& run, const ViewerState& s, char32_t key) {
+  Console& con = run.console;
+  if (con.cursorRow() >= s.screenRows) return;
+  const Cell cell = keyCell(con, key);
+  con.placeGlyphs(con.cursorColumn(), con.cursorRow(), std::span(&cell, 1));
 }
 
 // The character typed at entry position `at` (1-based), by the editing mode.
-void enterCharacter(Run& run, const ViewerState& s, int& at, char c) {
-  std::string& text = run.viewer.findText;
+void enterCharacter(Run& run, const ViewerState& s, int& at, char32_t c) {
+  std::u32string& text = run.viewer.findText;
   Console& con = run.console;
   const int row = s.screenRows / 2 + 1;
   const int len = static_cast<int>(text.size());
   if (at == findTextMax + 1) return;
   if (text.empty() || !run.viewer.insertMode) {
-    putBoxRow(run, s, con.cursorColumn(), con.cursorRow(), std::string_view(&c, 1));
+    putKeyAtCursor(run, s, c);
     if (at == len + 1) {
       text += c;
     } else {
@@ -61,7 +106,7 @@ void enterCharacter(Run& run, const ViewerState& s, int& at, char c) {
     text.insert(static_cast<std::size_t>(at - 1), 1, c);
     if (text.size() > static_cast<std::size_t>(findTextMax)) text.resize(findTextMax);
     redrawFindField(run, s);
-    con.setCursor(kFieldColumn + at, row);
+    con.setCursor(entryColumn(con, text, at + 1), row);
     ++at;
     return;
   }
@@ -71,13 +116,13 @@ void enterCharacter(Run& run, const ViewerState& s, int& at, char c) {
     text.back() = c;
   }
   redrawFindField(run, s);
-  con.setCursor(kFieldColumn + findTextMax, row);
+  con.setCursor(entryColumn(con, text, findTextMax + 1), row);
   at = findTextMax + 1;
 }
 
 // A key without a character, by its scan code.
 void editField(Run& run, const ViewerState& s, int& at, int scanCode) {
-  std::string& text = run.viewer.findText;
+  std::u32string& text = run.viewer.findText;
   const int len = static_cast<int>(text.size());
   switch (scanCode) {
     case kScanHome: at = 1; break;
@@ -102,7 +147,7 @@ void editField(Run& run, const ViewerState& s, int& at, int scanCode) {
       break;
     default: return;
   }
-  run.console.setCursor(kFieldColumn + at - 1, s.screenRows / 2 + 1);
+  run.console.setCursor(entryColumn(run.console, text, at), s.screenRows / 2 + 1);
 }
 
 // The last column of a line that is not a space; 0 for a line of spaces.
@@ -116,6 +161,7 @@ int lastTextColumn(const ViewerLine& line) {
 // The upper-cased first character stands at lineEnd while the scan runs, so the scan for
 // a candidate needs no bound check; the line is the same afterwards.
 int matchOnLine(ViewerLine& line, int scanColumn, int lineEnd, std::string_view wanted) {
+  if (wanted.empty()) return 0;
   char* chars = line.chars.data();
   const int n = static_cast<int>(wanted.size());
   const char first = static_cast<char>(upcase(wanted[0]));
@@ -134,6 +180,64 @@ int matchOnLine(ViewerLine& line, int scanColumn, int lineEnd, std::string_view 
     if (column + k > lineEnd) return 0;
     ++column;
   }
+}
+
+// The find text as code page 437 bytes; nullopt when it holds a character the code page
+// lacks, which no byte can match.
+std::optional<std::string> findBytes(std::u32string_view text) {
+  std::string bytes;
+  for (char32_t key : text) {
+    if (key >= static_cast<char32_t>(kUnicodeKey)) return std::nullopt;
+    bytes += static_cast<char>(key);
+  }
+  return bytes;
+}
+
+// One character of a line of UTF-8 text: its folded code point and the columns of the
+// cell it stands in. A character with combining marks gives one entry per code point.
+struct LineCharacter {
+  char32_t folded;
+  int firstColumn;
+  int lastColumn;
+};
+
+std::vector<LineCharacter> lineCharacters(const GlyphPool& pool, const ViewerLine& line,
+                                          int lineEnd) {
+  std::vector<LineCharacter> out;
+  for (int column = 1; column <= lineEnd; ++column) {
+    const auto k = static_cast<std::size_t>(column - 1);
+    const GlyphId glyph = line.glyphs[k];
+    if (glyph == kWideTail) continue;
+    const int last = column + pool.width(glyph) - 1;
+    const std::string_view text =
+        glyph == kNoGlyph ? cp437Glyph(static_cast<std::uint8_t>(line.chars[k])) : pool.text(glyph);
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+      const Utf8Char c = decodeUtf8(bytes.subspan(i));
+      if (c.length == 0) break;
+      out.push_back(LineCharacter{foldCase(c.code), column, last});
+      i += c.length;
+    }
+  }
+  return out;
+}
+
+// The leftmost match on a line of UTF-8 text that begins after column scanColumn and
+// ends by column lineEnd, by characters with simple case folding: its first and last
+// columns, or {0, 0}.
+std::pair<int, int> matchCharacters(const GlyphPool& pool, const ViewerLine& line, int scanColumn,
+                                    int lineEnd, std::u32string_view wanted) {
+  const std::vector<LineCharacter> chars = lineCharacters(pool, line, lineEnd);
+  std::u32string folded;
+  for (char32_t key : wanted) folded += foldCase(keyCharacter(key));
+  if (folded.empty() || folded.size() > chars.size()) return {0, 0};
+  for (std::size_t i = 0; i + folded.size() <= chars.size(); ++i) {
+    if (chars[i].firstColumn <= scanColumn) continue;
+    std::size_t k = 0;
+    while (k < folded.size() && chars[i + k].folded == folded[k]) ++k;
+    if (k == folded.size()) return {chars[i].firstColumn, chars[i + k - 1].lastColumn};
+  }
+  return {0, 0};
 }
 
 }  // namespace
@@ -183,10 +287,12 @@ void promptFindText(Run& run, const ViewerState& s) {
         --at;
         run.viewer.findText.erase(static_cast<std::size_t>(at - 1), 1);
         redrawFindField(run, s);
-        con.setCursor(kFieldColumn + at - 1, m + 1);
+        con.setCursor(entryColumn(con, run.viewer.findText, at), m + 1);
       }
+    } else if (code >= kUnicodeKey && !con.showsUnicode()) {
+      // Only a UTF-8 terminal has characters beyond code page 437 to find.
     } else if (code != kKeyTab) {
-      enterCharacter(run, s, at, static_cast<char>(code));
+      enterCharacter(run, s, at, static_cast<char32_t>(code));
     }
   }
 
@@ -195,14 +301,24 @@ void promptFindText(Run& run, const ViewerState& s) {
 }
 
 void redrawFindField(Run& run, const ViewerState& s) {
-  const std::string& text = run.viewer.findText;
-  putBoxRow(run, s, kFieldColumn, s.screenRows / 2 + 1,
-            text + repeated("_", findTextMax - static_cast<int>(text.size())) + " \xBA ");
+  Console& con = run.console;
+  const int row = s.screenRows / 2 + 1;
+  if (row >= s.screenRows) return;
+  std::vector<Cell> cells;
+  int columns = 0;
+  for (char32_t key : run.viewer.findText) {
+    cells.push_back(keyCell(con, key));
+    columns += con.glyphs().width(cells.back().glyph);
+  }
+  for (char c : repeated("_", std::max(0, findTextMax - columns)) + " \xBA ") {
+    cells.push_back(Cell{static_cast<std::uint8_t>(c)});
+  }
+  con.placeGlyphs(kFieldColumn, row, cells);
 }
 
 void searchLines(Run& run, ViewerState& s) {
   ViewerRecords& v = run.viewer;
-  const std::string_view wanted = v.findText;
+  const std::optional<std::string> bytes = findBytes(v.findText);
   const int lastLine = v.viewerLineCount;
   int line = s.findPressed || s.foundLine == 0 ? s.topLine : s.foundLine;
   for (; line <= lastLine; ++line) {
@@ -220,10 +336,17 @@ void searchLines(Run& run, ViewerState& s) {
       }
     }
     if (lineEnd == 0) continue;  // an empty slot: nothing to find on it
-    const int found = matchOnLine(v.lines[line], scanColumn, lineEnd, wanted);
-    if (found > 0) {
+    std::pair<int, int> found{0, 0};
+    if (v.lines[line].unicode) {
+      found = matchCharacters(run.console.glyphs(), v.lines[line], scanColumn, lineEnd, v.findText);
+    } else if (bytes) {
+      const int last = matchOnLine(v.lines[line], scanColumn, lineEnd, *bytes);
+      found = {last - static_cast<int>(bytes->size()) + 1, last};
+    }
+    if (found.second > 0) {
       s.foundLine = line;
-      s.foundColumn = found;
+      s.foundColumn = found.second;
+      s.foundFirstColumn = found.first;
       showMatch(run, s);
       return;
     }
@@ -250,11 +373,16 @@ void showMatch(Run& run, ViewerState& s) {
     }
   }
   drawPage(run, s);
-  const int n = static_cast<int>(run.viewer.findText.size());
-  const std::string_view text = storeLine(run, s.foundLine).text();
+  // The match's columns, as stored (their case unchanged).
+  const int first = s.foundFirstColumn > 0
+                        ? s.foundFirstColumn
+                        : s.foundColumn - static_cast<int>(run.viewer.findText.size()) + 1;
+  const std::vector<Cell> cells = storeCells(storeLine(run, s.foundLine));
   run.console.setAttribute(kBrightAttribute);
-  putText(run, s.foundColumn - n + 1, s.foundLine - s.topLine + 1,
-          text.substr(static_cast<std::size_t>(s.foundColumn - n), static_cast<std::size_t>(n)));
+  run.console.placeGlyphs(
+      first, s.foundLine - s.topLine + 1,
+      std::span(cells).subspan(static_cast<std::size_t>(first - 1),
+                               static_cast<std::size_t>(s.foundColumn - first + 1)));
   run.console.setAttribute(kTextAttribute);
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "gif/sub_blocks.h"
+#include "screen/cp437.h"
+#include "screen/unicode_text.h"
 
 namespace gifscrib {
 namespace {
@@ -16,11 +18,13 @@ constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kTab = 9;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kCarriageReturn = 13;
+// Combining marks kept with one character; more are dropped.
+constexpr int kMarksPerCharacter = 4;
 
 // One load of one comment: where the next byte goes, and whether the limit stopped it.
 class Loader {
  public:
-  Loader(Run& run, int textStartLine) : run_(run), v_(run.viewer) {
+  Loader(Run& run, int textStartLine, bool unicode) : run_(run), v_(run.viewer), unicode_(unicode) {
     line_ = textStartLine;
     sourceLineStart_ = line_;
     v_.viewerLineCount = line_;
@@ -32,9 +36,15 @@ class Loader {
   bool take(std::span<const std::uint8_t> data, int following) {
     for (std::size_t j = 0; j < data.size(); ++j) {
       const std::uint8_t c = data[j];
+      if (unicode_ && (c >= 0x80 || pendingLength_ > 0)) {
+        if (!takeUtf8Byte(c)) return false;
+        if (column_ > kLineWidth && !wrap()) return false;
+        continue;
+      }
       switch (c) {
         case kBell: run_.console.writeChar(kBell); break;
         case kTab:
+          lastColumn_ = 0;
           for (int k = 0; k < 8; ++k) {
             if (column_ > kLineWidth && !wrap()) return false;
             place(' ');
@@ -43,11 +53,13 @@ class Loader {
           break;
         case kCarriageReturn: {
           column_ = 1;
+          lastColumn_ = 0;
           const int next = j + 1 < data.size() ? data[j + 1] : following;
           if (!endLineAtCarriageReturn(next)) return false;
           break;
         }
         case kLineFeed:
+          lastColumn_ = 0;
           if (!advanceLine()) return false;
           column_ = 1;
           sourceLineStart_ = line_;
@@ -55,6 +67,7 @@ class Loader {
           break;
         case kBackspace: break;
         default:
+          remember();
           place(static_cast<char>(c));
           ++v_.charsSinceBreak;
           break;
@@ -67,7 +80,85 @@ class Loader {
   int line() const { return line_; }
 
  private:
-  void place(char c) { v_.lines[line_].chars[column_++ - 1] = c; }
+  void place(char c) { put(column_++, c, kNoGlyph, 1); }
+
+  // Puts a character of width columns at column; a two-column character that is only
+  // partly covered loses its other half, which becomes a space.
+  void put(int column, char c, GlyphId glyph, int width) {
+    ViewerLine& l = v_.lines[line_];
+    const auto at = [&](int k) -> std::size_t { return static_cast<std::size_t>(k - 1); };
+    if (column > 1 && l.glyphs[at(column)] == kWideTail) {
+      l.chars[at(column - 1)] = ' ';
+      l.glyphs[at(column - 1)] = kNoGlyph;
+    }
+    const int next = column + width;
+    if (next <= kLineWidth && l.glyphs[at(next)] == kWideTail) {
+      l.chars[at(next)] = ' ';
+      l.glyphs[at(next)] = kNoGlyph;
+    }
+    l.chars[at(column)] = c;
+    l.glyphs[at(column)] = glyph;
+    if (width == 2) {
+      l.chars[at(column + 1)] = c;
+      l.glyphs[at(column + 1)] = kWideTail;
+    }
+    if (unicode_) l.unicode = true;
+  }
+
+  void remember() {
+    lastLine_ = line_;
+    lastColumn_ = column_;
+  }
+
+  // One byte of a character of two or more bytes; the character is placed once whole.
+  bool takeUtf8Byte(std::uint8_t c) {
+    pending_[pendingLength_++] = c;
+    const Utf8Char decoded = decodeUtf8(std::span<const std::uint8_t>(pending_, pendingLength_));
+    if (decoded.length == 0 && pendingLength_ < 4) return true;
+    const std::string_view bytes(reinterpret_cast<const char*>(pending_), pendingLength_);
+    pendingLength_ = 0;
+    const char first = bytes[0];
+    if (decoded.length == 0) return placeGlyph(first, kReplacementGlyph, 1);
+    GlyphPool& pool = run_.console.glyphs();
+    switch (charKind(decoded.code)) {
+      case CharKind::standIn: return placeGlyph(first, kReplacementGlyph, 1);
+      case CharKind::combining: return attachMark(bytes);
+      case CharKind::wide: return placeGlyph(first, pool.intern(bytes, 2), 2);
+      case CharKind::narrow: return placeGlyph(first, pool.intern(bytes, 1), 1);
+    }
+    return true;
+  }
+
+  // A two-column character never begins on the last column: the line wraps first.
+  bool placeGlyph(char first, GlyphId glyph, int width) {
+    if (width == 2 && column_ == kLineWidth && !wrap()) return false;
+    remember();
+    put(column_, first, glyph, width);
+    column_ += width;
+    ++v_.charsSinceBreak;
+    return true;
+  }
+
+  // A combining mark goes with the character placed last (on a space when there is none
+  // since the last line end) and takes no column of its own.
+  bool attachMark(std::string_view mark) {
+    GlyphPool& pool = run_.console.glyphs();
+    if (lastColumn_ == 0) {
+      return placeGlyph(mark[0], pool.intern(" " + std::string(mark), 1), 1);
+    }
+    ViewerLine& l = v_.lines[lastLine_];
+    const auto at = static_cast<std::size_t>(lastColumn_ - 1);
+    const GlyphId base = l.glyphs[at];
+    std::string text(base == kNoGlyph ? cp437Glyph(static_cast<std::uint8_t>(l.chars[at]))
+                                      : pool.text(base));
+    int characters = 0;
+    for (char b : text) characters += (static_cast<std::uint8_t>(b) & 0xC0) != 0x80;
+    if (characters > kMarksPerCharacter) return true;
+    text += mark;
+    l.glyphs[at] = pool.intern(text, pool.width(base));
+    if (l.chars[at] == ' ') l.chars[at] = mark[0];  // no longer a blank
+    return true;
+  }
 
   bool wrap() {
     column_ = 1;
@@ -97,10 +188,26 @@ class Loader {
 
   Run& run_;
   ViewerRecords& v_;
+  const bool unicode_;  // the comment is shown as UTF-8 characters
   int line_ = 1;
   int sourceLineStart_ = 1;
   int column_ = 1;
+  int lastLine_ = 0;  // where the last character was placed (column 0: none since a line end)
+  int lastColumn_ = 0;
+  std::uint8_t pending_[4] = {};  // a character begun, its other bytes still to come
+  std::size_t pendingLength_ = 0;
 };
+
+// Whether the comment's data, taken whole across its sub-blocks, is UTF-8 text.
+bool isUnicodeComment(File& gif, std::int64_t commentStart) {
+  Utf8TextCheck check;
+  SubBlockCursor blocks(gif, commentStart + 2);
+  for (std::optional<SubBlock> block = blocks.next(); block && block->size != 0 && check.valid();
+       block = blocks.next()) {
+    check.take(block->data);
+  }
+  return check.isUnicodeText();
+}
 
 }  // namespace
 
@@ -111,6 +218,8 @@ void fillStore(Run& run) {
 void setStoreLine(Run& run, int line, std::string_view text) {
   ViewerLine& slot = run.viewer.lines[line];
   slot.chars.fill(' ');
+  slot.glyphs.fill(kNoGlyph);
+  slot.unicode = false;
   const std::size_t n = std::min<std::size_t>(text.size(), kLineWidth);
   std::copy_n(text.begin(), n, slot.chars.begin());
   slot.length = kLineWidth;
@@ -125,7 +234,8 @@ const ViewerLine& storeLine(const Run& run, int line) {
 int loadCommentLines(Run& run, std::int64_t commentStart, int textStartLine) {
   ViewerRecords& v = run.viewer;
   File& gif = *run.gifFile;
-  Loader loader(run, textStartLine);
+  Loader loader(run, textStartLine,
+                run.console.showsUnicode() && isUnicodeComment(gif, commentStart));
   SubBlockCursor blocks(gif, commentStart + 2);
   // The locators only hand over comments whose sub-blocks lie inside the file; a missing
   // size byte ends the run as any failed read does.
@@ -154,6 +264,8 @@ void completeForViewing(Run& run, int screenRows) {
                              " lines has been reached  ***********";
     ViewerLine& slot = v.lines[viewerLineLimit];
     slot.chars.fill(' ');
+    slot.glyphs.fill(kNoGlyph);
+    slot.unicode = false;
     std::copy(note.begin(), note.end(), slot.chars.begin());
     slot.length = static_cast<std::uint8_t>(note.size());
     v.viewerLineCount = viewerLineLimit;

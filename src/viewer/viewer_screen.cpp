@@ -31,7 +31,7 @@ void drawStatusRow(Run& run, const ViewerState& s) {
   int column = 1;
   for (const Piece& piece : kPieces) {
     con.setAttribute(piece.attr);
-    putText(run, column, s.screenRows, piece.text);
+    run.console.placeText(column, s.screenRows, piece.text);
     column += static_cast<int>(piece.text.size());
   }
   con.setAttribute(kTextAttribute);
@@ -44,7 +44,7 @@ void drawLineIndicator(Run& run, const ViewerState& s) {
   const int digits = static_cast<int>(top.size() + bottom.size());
   indicator.append(static_cast<std::size_t>(std::max(0, 7 - digits)), ' ');
   run.console.setAttribute(kBarAttribute);
-  putText(run, 1, s.screenRows, indicator);
+  run.console.placeText(1, s.screenRows, indicator);
   run.console.setAttribute(kTextAttribute);
 }
 
@@ -105,55 +105,23 @@ void runKeyLoop(Run& run, ViewerState& s) {
   }
 }
 
-Cell& cellAt(Console& con, int column, int row) {
-  return con.cells()[static_cast<std::size_t>((row - 1) * con.columns() + (column - 1))];
-}
-
-// Places one byte's glyph at the cursor and moves on like any other byte; used for the
-// bytes the console would act on (BEL, LF, CR).
-void placeControlGlyph(Console& con, std::uint8_t byte) {
-  const int column = con.cursorColumn();
-  const int row = con.cursorRow();
-  con.write(" ");
-  cellAt(con, column, row).ch = byte;
-  con.cellsChanged();
-}
-
 }  // namespace
 
-void putText(Run& run, int column, int row, std::string_view bytes) {
-  Console& con = run.console;
-  if (row < 1 || row > con.rows() || column < 1 || column > con.columns()) return;
-  bytes = bytes.substr(0, static_cast<std::size_t>(con.columns() - column + 1));
-  con.setCursor(column, row);
-  // Writing a row's last column moves the console's cursor on to the next row (and at
-  // the bottom scrolls), so that cell is placed last and the cursor kept on the row.
-  const bool reachesEdge = column + static_cast<int>(bytes.size()) - 1 == con.columns();
-  const std::string_view body = reachesEdge ? bytes.substr(0, bytes.size() - 1) : bytes;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    const auto byte = static_cast<std::uint8_t>(body[i]);
-    if (byte == 7 || byte == 10 || byte == 13) {
-      con.write(body.substr(start, i - start));
-      placeControlGlyph(con, byte);
-      start = i + 1;
-    }
+std::vector<Cell> storeCells(const ViewerLine& line) {
+  std::vector<Cell> cells(line.length);
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    cells[k].ch = static_cast<std::uint8_t>(line.chars[k]);
+    cells[k].glyph = line.glyphs[k];
   }
-  con.write(body.substr(start));
-  if (reachesEdge) {
-    cellAt(con, con.columns(), row) =
-        Cell{static_cast<std::uint8_t>(bytes.back()), con.attribute()};
-    con.cellsChanged();
-    con.setCursor(con.columns(), row);
-  }
+  return cells;
 }
 
 void drawStoreRow(Run& run, const ViewerState& s, int row, int line) {
   if (row < 1 || row > s.screenRows - 1) return;
-  const std::string_view text = storeLine(run, line).text();
-  putText(run, 1, row, text);
-  if (static_cast<int>(text.size()) < s.screenColumns) {
-    run.console.setCursor(static_cast<int>(text.size()) + 1, row);
+  const ViewerLine& text = storeLine(run, line);
+  run.console.placeGlyphs(1, row, storeCells(text));
+  if (text.length < s.screenColumns) {
+    run.console.setCursor(text.length + 1, row);
     run.console.clearToEndOfRow();
   }
 }

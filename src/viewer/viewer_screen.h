@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "run/run.h"
 
@@ -22,8 +23,9 @@ struct ViewerState {
   std::uint16_t savedCursorShape = 0;
   bool findPressed = false;
   bool repeatPressed = false;
-  int foundLine = 0;    // line of the last match, 0 = none
-  int foundColumn = 0;  // column of its last character, 0 = none
+  int foundLine = 0;         // line of the last match, 0 = none
+  int foundColumn = 0;       // column of its last character, 0 = none
+  int foundFirstColumn = 0;  // column of its first character, 0 = not known
   bool notFound = false;
 };
 
@@ -38,9 +40,8 @@ void drawPage(Run& run, ViewerState& state);
 // the rest of the row cleared. Rows outside the text rows are left alone.
 void drawStoreRow(Run& run, const ViewerState& state, int row, int line);
 
-// Writes bytes from (column, row) in the current attribute, cut at the right edge, each
-// byte as its glyph: nothing written here ever moves the cursor to another row or
-// scrolls the screen. Leaves the cursor after the text.
-void putText(Run& run, int column, int row, std::string_view bytes);
+// A store line as console cells (their attributes left as made): its bytes, and the
+// characters of UTF-8 text.
+std::vector<Cell> storeCells(const ViewerLine& line);
 
 }  // namespace gifscrib

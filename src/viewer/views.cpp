@@ -11,21 +11,22 @@ namespace gifscrib {
 namespace {
 
 // One store line written as a row of its own at the cursor, so the listing looks the same
-// on a screen of any width: on 80 columns exactly the 80 characters of the line.
-void listLine(Run& run, std::string_view text) {
+// on a screen of any width: on 80 columns exactly the 80 columns of the line.
+void listLine(Run& run, const ViewerLine& line) {
   Console& con = run.console;
-  const std::size_t end = text.find_last_not_of(' ');
-  text = end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-  for (std::size_t start = 0; start < text.size();) {
+  std::vector<Cell> cells = storeCells(line);
+  while (!cells.empty() && cells.back().isBlank()) cells.pop_back();
+  for (std::size_t start = 0; start < cells.size();) {
     const int room = con.columns() - con.cursorColumn() + 1;
-    const std::string_view piece = text.substr(start, static_cast<std::size_t>(room));
-    const bool fillsRow = static_cast<int>(piece.size()) == room;
-    // Cut to the row, so that putText never scrolls; the console's own line end does.
-    putText(run, con.cursorColumn(), con.cursorRow(), piece);
-    start += piece.size();
+    const std::size_t count = std::min(cells.size() - start, static_cast<std::size_t>(room));
+    const bool fillsRow = static_cast<int>(count) == room;
+    // Cut to the row, so that nothing here scrolls; the console's own line end does.
+    con.placeGlyphs(con.cursorColumn(), con.cursorRow(),
+                    std::span<const Cell>(cells).subspan(start, count));
+    start += count;
     if (fillsRow) {
       con.lineEnd();
-      if (start == text.size()) return;
+      if (start == cells.size()) return;
     }
   }
   con.clearToEndOfRow();
@@ -140,7 +141,7 @@ void presentLines(Run& run) {
   ViewerRecords& v = run.viewer;
   if (v.viewerLineCount < v.inlineThreshold) {
     clearPreviousRow(run);
-    for (int line = 1; line <= v.viewerLineCount; ++line) listLine(run, v.lines[line].text());
+    for (int line = 1; line <= v.viewerLineCount; ++line) listLine(run, v.lines[line]);
     return;
   }
   completeForViewing(run, run.console.rows());

@@ -4,14 +4,18 @@
 // After each kill the file is the one from before, or the complete result, or the old
 // file intact up to its old trailer with some of the new bytes behind it (where GIF
 // readers do not look). giftext, when installed, reads every one of them as a whole GIF.
+// And an extraction stopped by SIGTERM, which the program can catch: no part of an
+// extraction file is left.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -160,6 +164,48 @@ TEST(KilledOutright, DuringATruncatingRemoval) {
         << file.size() << " bytes";
     EXPECT_TRUE(giftext.accepts(dir, "PIC.GIF", file));
   }
+}
+
+// The comment is large enough that its extraction takes many pieces; the signal is sent
+// once the extraction file exists, and at instants spread over the whole run.
+TEST(StoppedBySignal, DuringAnExtractionLeavesNoExtractionFile) {
+  TempDir dir;
+  const std::string text = pattern(64 << 20);
+  dir.write("PIC.GIF", GifBuilder().paletteHeader().image().comment(text).trailer().bytes());
+  const std::vector<std::string> args{"pic", "/x"};
+  const std::chrono::nanoseconds whole = timedRun(args);
+  ASSERT_EQ(text.size(), dir.read("X1.TXT").size());
+  std::remove(dir.file("X1.TXT").c_str());
+
+  int stoppedWhileWriting = 0;
+  for (int i = 0; i <= kInstants; ++i) {
+    SCOPED_TRACE("signal " + std::to_string(i));
+    const pid_t child = startDetached(args);
+    if (i == kInstants) {
+      // Created empty before its first piece is written.
+      while (!dir.exists("X1.TXT") && waitpid(child, nullptr, WNOHANG) == 0) sched_yield();
+    } else {
+      const auto ns = (whole * i / kInstants).count();
+      const timespec pause{static_cast<time_t>(ns / 1000000000),
+                           static_cast<long>(ns % 1000000000)};
+      nanosleep(&pause, nullptr);
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(SIGTERM, WTERMSIG(status));
+      EXPECT_FALSE(dir.exists("X1.TXT"));
+      ++stoppedWhileWriting;
+    } else {
+      // It ended before the signal came: the file is whole.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      EXPECT_EQ(text.size(), dir.read("X1.TXT").size());
+    }
+    std::remove(dir.file("X1.TXT").c_str());
+    EXPECT_EQ(std::vector<std::string>{"PIC.GIF"}, dir.names());
+  }
+  RecordProperty("stopped", stoppedWhileWriting);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Whole runs of the program with the k-th changing file operation (a write, a cut, a
-// flush or a close) failing, for every k, on every operation that writes a file. Each run
+// flush or a close) failing, and with the k-th allocation inside a change failing, for
+// every k, on every operation that writes a file. Each run
 // must end with the run-time error report and its exit code, and leave the files exactly
 // as they were before the change that failed: a change the screen has not called done is
 // not in the files, and a half-written extraction or backup is not left behind.
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "platform/fault_injection.h"
+#include "run/run_end.h"
+#include "support/allocation_faults.h"
 #include "support/gif_builder.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -249,19 +252,28 @@ std::vector<FaultCase> faultCases() {
   };
 }
 
-TEST(FileFaults, EveryFailedChangeIsReportedAndLeavesTheFilesAsBeforeIt) {
+// One kind of fault: how to arm it for the k-th chance, how many chances the run gave,
+// the report number it ends with (0: any) and the fewest chances each case gives.
+struct FaultKind {
+  void (*arm)(int k);
+  int (*seen)();
+  int reportNumber;
+  int leastChances;
+};
+
+void sweep(const FaultKind& kind) {
   for (const FaultCase& c : faultCases()) {
     SCOPED_TRACE(c.name);
     int k = 1;
     for (;; ++k) {
-      SCOPED_TRACE("failing change " + std::to_string(k));
+      SCOPED_TRACE("fault " + std::to_string(k));
       TempDir dir;
       for (const auto& [name, bytes] : c.before) dir.write(name, bytes);
-      armFileFault(k);
+      kind.arm(k);
       const test::ProgramRun r = test::runProgram(c.args, c.keys, test::KeyTiming::atPrompts);
       const int code = r.exitCode;
-      const int seen = fileChangesSeen();
-      armFileFault(0);
+      const int seen = kind.seen();
+      kind.arm(0);
       const std::vector<std::string> lines = r.lines();
       const Files files = readAll(dir);
       if (seen < k) {
@@ -275,13 +287,27 @@ TEST(FileFaults, EveryFailedChangeIsReportedAndLeavesTheFilesAsBeforeIt) {
       EXPECT_NE(-1, reported) << r.console->transcript();
       EXPECT_NE(0, code);
       EXPECT_EQ(reported, code);
+      if (kind.reportNumber != 0) {
+        EXPECT_EQ(kind.reportNumber, code);
+      }
       const std::size_t done = stepsShownDone(lines, c.steps);
       const Files& expected = done == 0 ? c.before : c.steps[done - 1].files;
       EXPECT_TRUE(files == expected) << "done: " << done << "; " << describe(files) << "\n"
                                      << r.console->transcript();
     }
-    EXPECT_GT(k, 2);
+    EXPECT_GT(k, kind.leastChances);
   }
+}
+
+TEST(FileFaults, EveryFailedChangeIsReportedAndLeavesTheFilesAsBeforeIt) {
+  sweep({armFileFault, fileChangesSeen, 0, 2});
+}
+
+// Memory running out at any allocation inside a change: the run ends with run-time error
+// 203 and the change is undone, or the file it was creating removed, as after a failed
+// write.
+TEST(AllocationFaults, EveryFailedAllocationInsideAChangeIsReportedAndUndone) {
+  sweep({test::armAllocationFault, test::allocationsInChangesSeen, kHeapOverflow, 1});
 }
 
 }  // namespace

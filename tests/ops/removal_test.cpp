@@ -255,7 +255,11 @@ TEST(EraseComment, BlanksEveryDataByteOfALongComment) {
   const Fixture f = fixture({std::string(70000, 'q')}, GifBuilder().image().trailer().bytes());
   dir.write("PIC.GIF", f.bytes);
   RunOnFile o("PIC.GIF");
-  eraseComment(o.run, f.spots[0]);
+  {
+    ChangeGuard change(*o.run.gifFile);
+    eraseComment(o.run, f.spots[0], change);
+    change.commit();
+  }
   EXPECT_EQ(fixture({std::string(70000, ' ')}, GifBuilder().image().trailer().bytes()).bytes,
             dir.read("PIC.GIF"));
 }
@@ -351,6 +355,51 @@ TEST(CommentDataStart, JoinsSubBlocksUpToTheLimit) {
   ASSERT_GE(screen.size(), 4u);
   EXPECT_EQ("abc", screen[2]);  // CR then LF in the next sub-block: one line break
   EXPECT_EQ("def" + repeat('z', 77), screen[3]);
+}
+
+// On a console that shows UTF-8, a comment that is UTF-8 text previews as its
+// characters, its limit counting columns; the file is left as it was.
+TEST(ConfirmRemoval, PreviewsUtf8TextAsCharactersByColumns) {
+  const std::string wide = "\xe6\xbc\xa2";  // two columns
+  std::string wide200;
+  for (int i = 0; i < 200; ++i) wide200 += wide;
+  const std::string wide40 = wide200.substr(0, 40 * wide.size());
+  struct Case {
+    const char* name;
+    std::string text;
+    Lines preview;
+  };
+  const Case cases[] = {
+      {"accents and a line end",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e\r\nK\xc3\xb6ln",
+       {"Gr\xc3\xbc\xc3\x9f"
+        "e",
+        "K\xc3\xb6ln"}},
+      {"a mark goes with its letter, an override is a stand-in",
+       "e\xcc\x81\xe2\x80\xae!",
+       {"e\xcc\x81\xef\xbf\xbd!"}},
+      // 127 wide characters fill 254 columns and the 128th would pass 255: the rows of
+      // 40, and the partly shown fourth row is cleared.
+      {"255 columns of wide characters", wide200, {wide40, wide40, wide40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const Fixture f = fixture({c.text}, {0x3B});
+    dir.write("PIC.GIF", f.bytes);
+    RunOnFile o("PIC.GIF");
+    o.console.setShowsUnicode(true);
+    o.console.pushKeys({'n'});
+    EXPECT_FALSE(confirmRemoval(o.run, f.spots[0], RemovalWay::erase));
+    Lines shown;
+    // Header, empty row, the preview, an empty row, the question and the answer.
+    for (int row = 3; row <= o.console.cursorRow() - 4; ++row) {
+      shown.push_back(o.console.rowGlyphs(row));
+    }
+    EXPECT_EQ(c.preview, shown);
+    EXPECT_EQ(f.bytes, dir.read("PIC.GIF"));
+  }
 }
 
 }  // namespace

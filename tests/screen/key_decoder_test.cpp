@@ -70,7 +70,7 @@ const KeyCase kKeys[] = {
     {"code page 437 letter", "\xc3\xa9", {0x82}},
     {"code page 437 box corner", "\xe2\x95\x94", {0xC9}},
     {"code page 437 smiley", "\xe2\x98\xba", {0x01}},
-    {"character the code page lacks", "\xe2\x82\xac", {0, X}},
+    {"character the code page lacks", "\xe2\x82\xac", {kUnicodeKey + 0x20AC}},
     {"broken utf-8 lead", "\xc3(", {0, X, '('}},
     {"stray continuation byte", "\x80", {0, X}},
     {"utf-8 cut short", "\xe2\x95", {0, X}},

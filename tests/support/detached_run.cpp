@@ -19,7 +19,7 @@ void closeBoth(int fds[2]) {
 }  // namespace
 
 DetachedRun runDetached(const std::vector<std::string>& args, const std::string& input,
-                        long fileSizeLimit) {
+                        long fileSizeLimit, const std::string& locale) {
   DetachedRun result;
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
@@ -27,6 +27,7 @@ DetachedRun runDetached(const std::vector<std::string>& args, const std::string&
   if (child < 0) return result;
   if (child == 0) {
     setsid();  // no controlling terminal from here on
+    setenv("LC_ALL", locale.c_str(), 1);
     if (fileSizeLimit > 0) {
       const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);

@@ -14,8 +14,9 @@ struct DetachedRun {
 };
 
 // Starts the program with the arguments in the current directory and waits for it. A
-// fileSizeLimit above 0 is the limit, in bytes, on the size of the files it writes.
+// fileSizeLimit above 0 is the limit, in bytes, on the size of the files it writes. The
+// program runs in the locale named (LC_ALL), the plain C locale unless told otherwise.
 DetachedRun runDetached(const std::vector<std::string>& args, const std::string& input = {},
-                        long fileSizeLimit = 0);
+                        long fileSizeLimit = 0, const std::string& locale = "C");
 
 }  // namespace gifscrib::test

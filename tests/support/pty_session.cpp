@@ -49,6 +49,7 @@ void writeAll(int fd, std::string_view bytes) {
   if (tty > 2) ::close(tty);
   if (chdir(cwd.c_str()) != 0) _exit(126);
   setenv("TERM", "xterm", 1);
+  setenv("LC_ALL", options.locale.c_str(), 1);
   const rlimit noCore{0, 0};  // SIGQUIT and crashes leave no core file behind
   setrlimit(RLIMIT_CORE, &noCore);
   if (options.fileSizeLimit > 0) {

@@ -24,6 +24,7 @@ struct PtyOptions {
   long long fileSizeLimit = 0;    // bytes a file may grow to (RLIMIT_FSIZE); 0: no limit
   std::string stdoutPath;         // where standard output goes; empty: the terminal
   std::string stderrPath;         // where standard error goes; empty: the terminal
+  std::string locale = "C";       // LC_ALL of the program
 };
 
 struct ScreenPosition {

@@ -119,6 +119,38 @@ std::string VirtualTerminal::cellText(int column, int row) const {
   return cell.chars[0] == 0 ? std::string(" ") : utf8(cell.chars[0]);
 }
 
+std::string VirtualTerminal::cellGlyph(int column, int row) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(emulator_->screen, VTermPos{row - 1, column - 1}, &cell);
+  if (cell.chars[0] == static_cast<std::uint32_t>(-1)) return {};  // right half of a wide one
+  if (cell.chars[0] == 0) {
+    // The right half of a wide character reads as an empty cell after it.
+    if (column > 1) {
+      VTermScreenCell left{};
+      vterm_screen_get_cell(emulator_->screen, VTermPos{row - 1, column - 2}, &left);
+      if (left.width == 2) return {};
+    }
+    return " ";
+  }
+  std::string text;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
+    text += utf8(cell.chars[i]);
+  return text;
+}
+
+std::string VirtualTerminal::rowGlyphs(int n) const {
+  std::string text;
+  for (int c = 1; c <= columns_; ++c) text += cellGlyph(c, n);
+  return trimmed(std::move(text));
+}
+
+void VirtualTerminal::resize(int columns, int rows) {
+  vterm_set_size(emulator_->vt, rows, columns);
+  vterm_screen_flush_damage(emulator_->screen);
+  columns_ = columns;
+  rows_ = rows;
+}
+
 int VirtualTerminal::cellAttr(int column, int row) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(emulator_->screen, VTermPos{row - 1, column - 1}, &cell);
@@ -147,6 +179,12 @@ VirtualTerminal::VirtualTerminal(int columns, int rows, bool) : columns_(columns
 VirtualTerminal::~VirtualTerminal() = default;
 void VirtualTerminal::feed(std::string_view) {}
 std::string VirtualTerminal::cellText(int, int) const { return " "; }
+std::string VirtualTerminal::cellGlyph(int, int) const { return " "; }
+std::string VirtualTerminal::rowGlyphs(int) const { return {}; }
+void VirtualTerminal::resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+}
 int VirtualTerminal::cellAttr(int, int) const { return -1; }
 int VirtualTerminal::cursorColumn() const { return 0; }
 int VirtualTerminal::cursorRow() const { return 0; }

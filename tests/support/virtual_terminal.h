@@ -33,6 +33,12 @@ class VirtualTerminal {
   // Row n (1-based) as UTF-8, trailing blanks dropped.
   std::string row(int n) const;
   std::string cellText(int column, int row) const;  // the cell's character as UTF-8
+  // The cell's character with its combining marks; empty for the right half of a wide
+  // character.
+  std::string cellGlyph(int column, int row) const;
+  std::string rowGlyphs(int n) const;  // row n of cellGlyph, trailing blanks dropped
+  // The window made larger or smaller, as a user drags it; the caller tells the program.
+  void resize(int columns, int rows);
   // The cell's colours and blink as a DOS attribute: the terminal's default foreground
   // counts as light grey (7), its default background as black (0).
   int cellAttr(int column, int row) const;

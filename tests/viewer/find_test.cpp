@@ -11,8 +11,11 @@ constexpr int kHome = 0x47, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kIns = 0x5
 constexpr int kPgDn = 0x51;
 constexpr int kEnter = 13, kEsc = 27, kBackspace = 8;
 
+// Key codes as the keyboard gives them: 0 to 255 for the bytes.
 std::vector<int> typed(const std::string& text) {
-  return std::vector<int>(text.begin(), text.end());
+  std::vector<int> codes;
+  for (char c : text) codes.push_back(static_cast<std::uint8_t>(c));
+  return codes;
 }
 
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
@@ -131,7 +134,7 @@ TEST(Find, EscEndsTheEntryAndSearchesLikeEnter) {
   ViewerFixture f;
   f.setStore({"head", "", "xx abc yy"});
   runWithKeys(f, {'F', 'a', 'b', 'c', kEsc, kEsc});
-  EXPECT_EQ("abc", f.run.viewer.findText);
+  EXPECT_EQ(U"abc", f.run.viewer.findText);
   EXPECT_EQ("4-6", highlighted(f.console.moments.back(), 3));
 }
 
@@ -283,7 +286,7 @@ TEST(Find, FieldEditing) {
     ViewerFixture f;
     f.setStore(numberedLines(30));
     runWithKeys(f, std::vector<int>{'F'} + c.keys + std::vector<int>{kEnter});
-    EXPECT_EQ(c.text, f.run.viewer.findText);
+    EXPECT_EQ(std::u32string(c.text.begin(), c.text.end()), f.run.viewer.findText);
   }
 }
 

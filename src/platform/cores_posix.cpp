@@ -1,0 +1,21 @@
+#include "platform/cores.h"
+
+#include <sched.h>
+
+#include <thread>
+
+namespace gifscrib {
+
+int usableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+  // A mask larger than cpu_set_t holds (over 1024 processors), or no answer.
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
+}  // namespace gifscrib
