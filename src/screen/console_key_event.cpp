@@ -74,6 +74,14 @@ std::vector<int> onePress(const ConsoleKeyEvent& key) {
     if (code < 0) return {0, kScanOther};
     return {code};
   }
+  // The keys whose character some consoles leave out (Wine's gives Esc without it).
+  switch (key.virtualKeyCode) {
+    case 0x08: return {kKeyBackspace};
+    case 0x09: return {kKeyTab};
+    case 0x0D: return {kKeyEnter};
+    case 0x1B: return {kKeyEscape};
+    default: break;
+  }
   if (ctrl && key.virtualKeyCode == '2') return {0, 0x03};  // Ctrl-@, as the PC gives it
   if (!alt && !ctrl && isCursorBlockScan(key.virtualScanCode)) {
     return {0, static_cast<int>(key.virtualScanCode)};

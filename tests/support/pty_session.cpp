@@ -62,12 +62,12 @@ void writeAll(int fd, std::string_view bytes) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   std::vector<char*> argv;
-  std::string binary = GIFSCRIB_BINARY;
-  argv.push_back(binary.data());
-  std::vector<std::string> copies = args;
+  std::vector<std::string> copies = options.program;
+  if (copies.empty()) copies.push_back(GIFSCRIB_BINARY);
+  copies.insert(copies.end(), args.begin(), args.end());
   for (std::string& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
-  execv(binary.c_str(), argv.data());
+  execvp(copies.front().c_str(), argv.data());
   _exit(127);
 }
 

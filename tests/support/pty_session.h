@@ -25,6 +25,9 @@ struct PtyOptions {
   std::string stdoutPath;         // where standard output goes; empty: the terminal
   std::string stderrPath;         // where standard error goes; empty: the terminal
   std::string locale = "C";       // LC_ALL of the program
+  // What is started, the arguments after it: empty for the built program; a program
+  // found on the PATH otherwise, with its first arguments (wine and a Windows program).
+  std::vector<std::string> program;
 };
 
 struct ScreenPosition {

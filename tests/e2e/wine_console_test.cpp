@@ -1,0 +1,57 @@
+// gifscrib.exe in Wine's console, in a pseudo-terminal: Wine draws its console window on
+// the terminal, so the viewer's first page, a page key, Esc and the screen given back can
+// be read off the emulated terminal. Runs when GIFSCRIB_WINE_EXE names the Windows
+// program (tests/windows/run-under-wine sets it, with Wine's prefix); skipped otherwise.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/gif_builder.h"
+#include "support/pty_session.h"
+#include "support/temp_dir.h"
+
+namespace gifscrib::test {
+namespace {
+
+constexpr int kWineStartMs = 30000;  // a first start of Wine takes seconds
+
+std::string numbered(const std::string& word, int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += word + " " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+TEST(WineConsole, ViewerFirstPagePageDownEscAndTheScreenGivenBack) {
+  const char* exe = std::getenv("GIFSCRIB_WINE_EXE");
+  if (!kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
+  if (exe == nullptr || *exe == '\0') GTEST_SKIP() << "GIFSCRIB_WINE_EXE names no program";
+  TempDir dir;
+  dir.write("pic.gif",
+            GifBuilder().header().image().comment(numbered("line", 60)).trailer().bytes());
+  PtyOptions options;
+  options.program = {"wine", exe};
+  options.locale = "C.UTF-8";  // Wine writes the console's characters in the locale's set
+  PtySession pty(options);
+  ASSERT_TRUE(pty.start({"pic", "/v"}, dir.path()));
+
+  ASSERT_TRUE(pty.waitForText(" Ln 1-24", kWineStartMs));
+  EXPECT_EQ("The Last Comment in PIC.GIF reads:", pty.row(1));
+  EXPECT_EQ("", pty.row(2));
+  EXPECT_EQ("line 1", pty.row(3));
+  EXPECT_EQ("line 22", pty.row(24));
+  EXPECT_EQ(0u, pty.row(25).find(" Ln 1-24     \xE2\x86\x91 \xE2\x86\x93 PgUp PgDn Home End"));
+  EXPECT_EQ(0x70, pty.cellAttr(2, 25));  // the status row in the console's own colours
+
+  pty.send("\x1b[6~");  // PgDn, as the terminal sends it; Wine makes it the key event
+  ASSERT_TRUE(pty.waitForText(" Ln 25-48"));
+  EXPECT_EQ("line 23", pty.row(1));
+
+  pty.send("\x1b");  // Esc leaves the viewer and the program
+  ASSERT_EQ(0, pty.waitExit(kWineStartMs));
+  EXPECT_FALSE(pty.screen().contains(" Ln 25-48"));
+  EXPECT_TRUE(pty.screen().contains("Searching for last comment in PIC.GIF (Spacebar aborts) ..."));
+  EXPECT_TRUE(pty.screen().contains("Completed viewing comment."));
+}
+
+}  // namespace
+}  // namespace gifscrib::test
