@@ -2,7 +2,7 @@
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
 
 The seeds are the kinds of file the tests build byte by byte, the bundled sample and the
-real-world GIFs of ../shared/gif-corpus/ (or $GIFSCRIB_SHARED/gif-corpus/; copied, so the corpora stand on their own).
+real-world GIFs of tests/data/gif-corpus/ (copied, so the corpora stand on their own).
 Run it again after changing a target's input format; it replaces the seed files it
 writes and leaves findings that were added by hand alone.
 """
@@ -11,8 +11,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-SHARED = os.environ.get("GIFSCRIB_SHARED", os.path.join(ROOT, "..", "shared"))
-SHARED = os.path.join(SHARED, "gif-corpus")
+REAL = os.path.join(ROOT, "tests", "data", "gif-corpus")
 MAX_REAL = 30000  # real-world files above this size stay out of the corpora
 
 
@@ -43,6 +42,21 @@ def blocks(*parts):
     return bytes(out)
 
 
+def image_with(data):
+    """A 1x1 image whose LZW data is these bytes, in sub-blocks of 255."""
+    out = bytearray([0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2])
+    for at in range(0, len(data), 255):
+        part = data[at:at + 255]
+        out.append(len(part))
+        out += part
+    out.append(0)
+    return bytes(out)
+
+
+# Image data that holds a 0x21 0xFE pair whose supposed sub-blocks end as a comment's do.
+PHANTOM = image_with(b"\x07" * 10 + b"\x21\xfe\x01\x41\x00" + b"\x07" * 30)
+LONG_CUT = image_with(b"\x07" * 10 + b"\x21\xfe\x01\x41\x00" + b"\x07" * 3000)[:1500]
+
 EMPTY = b"\x21\xfe\x00\x00"
 TRAILER = b"\x3b"
 
@@ -71,6 +85,16 @@ FILES = {
     "cut-short": header() + b"\x21\xfe\x10abc",
     "tiny-6": b"GIF89a",
     "tiny-8": b"GIF89a\x21\xfe",
+    # Where the blocks are: pairs inside image data, binary comments, the layouts that
+    # embedding leaves, and blocks that cannot be followed.
+    "phantom-in-image": header() + PHANTOM + comment(b"real") + TRAILER,
+    "phantom-after-comment": header() + comment(b"real") + PHANTOM + TRAILER,
+    "binary-comment": header() + blocks(b"a\x00b", b"\x00") + image() + TRAILER,
+    "standard-empty-comment": header() + b"\x21\xfe\x00" + image() + TRAILER,
+    "after-trailer-placement": header() + image() + b"\x00" + comment(b"x") + b"\x00" + comment(b"y") + TRAILER,
+    "stray-then-blocks": header() + comment(b"one") + b"\x41" + comment(b"two") + PHANTOM + comment(b"three") + TRAILER,
+    "cut-short-image": header() + LONG_CUT + comment(b"end") + TRAILER,
+    "colour-table-past-end": b"GIF89a" + bytes([1, 0, 1, 0, 0x87, 0, 0]) + comment(b"x") + TRAILER,
 }
 
 # Comment texts for the loader and the preview: line ends, tabs, bells, backspaces,
@@ -92,11 +116,9 @@ TEXTS = {
 
 
 def real_files():
-    if not os.path.isdir(SHARED):
-        return {}
     out = {}
-    for name in sorted(os.listdir(SHARED)):
-        path = os.path.join(SHARED, name)
+    for name in sorted(os.listdir(REAL)):
+        path = os.path.join(REAL, name)
         if name.lower().endswith(".gif") and os.path.getsize(path) <= MAX_REAL:
             with open(path, "rb") as f:
                 out["real-" + name[:-4]] = f.read()

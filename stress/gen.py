@@ -127,10 +127,66 @@ def tail(rng):
     return b"X" + bytes(rng.choice(b"\x00\x1a") for _ in range(rng.randint(1, 9)))
 
 
+def tiny_gif(rng):
+    """A file of a few bytes beyond the signature: a logical screen cut short, a colour
+    table past the end, or a comment right behind the signature."""
+    parts = [b"\x21\xfe\x01A\x00", b"\x00", b"\x3b", b"\x21\xfe\x00\x00", b"\x1a",
+             bytes([rng.randrange(256)]), b"\x02\x00\x02\x00\x80\x00\x00"]
+    body = b"".join(rng.choice(parts) for _ in range(rng.randint(0, 3)))
+    return rng.choice([b"GIF89a", b"GIF87a"]) + body
+
+
+def plant_phantom(rng, blocks):
+    """Writes a 0x21 0xFE pair that passes the validation into the data of an image."""
+    images = [i for i, b in enumerate(blocks) if b[0] == 0x2C]
+    if not images:
+        return blocks
+    i = rng.choice(images)
+    block = bytearray(blocks[i])
+    p = 10 + model._colour_table(block[9]) + 1
+    spans = []
+    while p < len(block) and block[p] != 0:
+        if block[p] >= 8:
+            spans.append((p + 1, block[p]))
+        p += 1 + block[p]
+    if not spans:
+        return blocks
+    at, n = rng.choice(spans)
+    pattern = rng.choice([b"\x21\xfe\x02AB\x00", b"\x21\xfe\x00\x00", b"\x21\x21\xfe\x01 \x00"])
+    k = at + rng.randint(0, n - len(pattern))
+    block[k:k + len(pattern)] = pattern
+    blocks = list(blocks)
+    blocks[i] = bytes(block)
+    return blocks
+
+
+def near_chunk_edge(rng, head, blocks):
+    """Pads the blocks with a comment so that a later comment starts right around the end
+    of a 10240-byte search chunk."""
+    edge = model.SIGNATURE + model.CHUNK * rng.randint(1, 2) - 1 + rng.randint(-2, 1)
+    at = rng.randint(0, len(blocks))
+    before = len(head) + sum(len(b) for b in blocks[:at])
+    need = edge - before
+    if need < 8:
+        return blocks
+    n = need
+    while n > 0 and 2 + n + (n + 254) // 255 + 1 > need:
+        n -= 1
+    pad = bytearray(b"\x21\xfe")
+    for i in range(0, n, 255):
+        part = b"p" * min(255, n - i)
+        pad += bytes([len(part)]) + part
+    pad += b"\x00"
+    pad += b"\x00" * (need - len(pad))  # stray bytes between blocks make up the rest
+    return blocks[:at] + [bytes(pad), comment_block(rng, b"edge")] + blocks[at:]
+
+
 def random_gif(rng, wide):
     """A GIF file to soak. Until wide, only files on which the structural rule and the old
     pair rule find the same comments."""
     for _ in range(200):
+        if wide and rng.random() < 0.04:
+            return tiny_gif(rng)
         if rng.random() < 0.35:
             base = open(os.path.join(DATA, rng.choice(sample_names())), "rb").read()
         else:
@@ -148,6 +204,10 @@ def random_gif(rng, wide):
             blocks.insert(rng.randint(0, len(blocks)), comment_block(rng, text))
         if rng.random() < 0.15 and blocks:
             blocks.insert(rng.randint(1, len(blocks)), b"\x00")
+        if wide and rng.random() < 0.15:
+            blocks = plant_phantom(rng, blocks)
+        if rng.random() < 0.08:
+            blocks = near_chunk_edge(rng, head, blocks)
         if rng.random() < 0.2:
             head = head[:4] + b"7" + head[5:]
         if blocks and blocks[-1][1:2] == b"\xfe" and rng.random() < 0.15:

@@ -248,7 +248,11 @@ def filler_start(gif):
 
 
 def byte_before_trailer_is_spare(gif, size):
-    """/t- may take the byte at size - 2 only when the walk reaches it as a stray 0x00."""
+    """/t- may take the byte at size - 2 only when the walk reaches it as a stray 0x00. In
+    a file of at most 7 bytes that byte is the signature's, which the comment never
+    overwrites: it then starts behind the signature."""
+    if size - 2 < SIGNATURE:
+        return True
     if size < 13:
         return False
     p = 13 + _colour_table(gif[10])
@@ -437,7 +441,8 @@ def _main_sequence(run):
 
 
 def _backup(run):
-    base = run.name[:run.name.rfind(".") + 1]
+    dos = run.name.upper()  # names are formed from the name as the program spells it
+    base = dos[:dos.rfind(".") + 1]
     for i in range(1, 10):
         cand = base + "BK%d" % i
         if not run.exists(cand):
@@ -503,7 +508,8 @@ def _all_pass(run, passes):
 
 
 def _extract(run, comment, form):
-    directory = run.name[:run.name.rfind("\\") + 1]
+    dos = run.name.upper()
+    directory = dos[:dos.rfind("\\") + 1]
     for i in range(1, 10):
         cand = directory + form % i
         if not run.exists(cand):

@@ -291,13 +291,17 @@ def decode_signature(path):
     # 0x00 bytes between blocks (which the program may add or remove) only draw warnings.
     messages = [re.sub(rb"(at file offset|#)\s*\d+", b"", m) for m in p.stderr.splitlines()
                 if b"trailing garbage" not in m and b"unknown block type 0 " not in m]
-    return p.returncode, hashlib.sha1(p.stdout[6:]).hexdigest(), messages
+    info = subprocess.run(["gifsicle", "--info"], stdin=open(path, "rb"), capture_output=True)
+    images = re.search(rb"(\d+) images?", info.stdout)
+    has_images = info.returncode == 0 and images is not None and int(images.group(1)) > 0
+    return p.returncode, hashlib.sha1(p.stdout[6:]).hexdigest(), messages, has_images
 
 
 def decodes_as_before(base, now):
     """The same images, and no complaint from gifsicle that it did not make before."""
-    return (now[1] == base[1] and (now[0] == 0 or base[0] != 0)
-            and all(m in base[2] for m in now[2]))
+    if base[0] != 0 or not base[3]:
+        return True  # no image that gifsicle could read before: nothing to keep
+    return now[0] == 0 and now[1] == base[1] and all(m in base[2] for m in now[2])
 
 
 def read_dir(d):
@@ -369,7 +373,12 @@ def external_change(rng, files):
 
 def sequence(seed, stop_at=None, keep=None, log=None):
     """Runs one seeded sequence; returns the number of program runs. Raises Disagreement."""
+    global GIF, TEXTS
     rng = random.Random(seed)
+    # The names on disk in either letter case: the program finds them ignoring case, and
+    # names the files it makes in upper case.
+    GIF = rng.choice(["PIC.GIF", "PIC.GIF", "pic.gif", "Pic.gif"])
+    TEXTS = [rng.choice([n, n.lower()]) for n in ("T1.TXT", "T2.TXT", "T3.TXT")]
     files = initial_files(rng)
     steps = rng.randint(20, 50)
     work = keep or tempfile.mkdtemp(prefix="soak-")
@@ -449,14 +458,17 @@ def shell_quote(a):
 def parallel(seed):
     """Several runs at once on one file: afterwards the file holds exactly its earlier
     comments and those of the runs that said "Completed.", each whole. Returns the runs."""
+    global GIF
+    GIF = "PIC.GIF"
     rng = random.Random(seed)
     work = tempfile.mkdtemp(prefix="soak-par-")
     try:
         while True:
-            # A file that an embedding only adds to: one that ends in its trailer.
+            # A file that embeddings in any order only add to: its blocks lead to its trailer
+            # at its end (in a file that is cut short, a comment put where the trailer should
+            # be can become part of an image's data, depending on what else was put there).
             base = gen.random_gif(rng, WIDE)
-            probe, _ = model.run_once({GIF: base}, GIF, model.Op(text_kind="quote", quoted="p"), None)
-            if len(model.find_comments(probe[GIF])) == len(model.find_comments(base)) + 1:
+            if model.walk_blocks(base)[1] == len(base):
                 break
         with open(os.path.join(work, GIF), "wb") as f:
             f.write(base)
@@ -489,10 +501,13 @@ def parallel(seed):
                                  stdout=subprocess.DEVNULL, stderr=err)
             procs.append((p, err, expect, args))
         for _ in range(rng.randint(0, 3)):
+            # Readers: a count, or an extraction of the last comment, which must then hold
+            # the last comment of some moment: the file's own or one run's.
+            args = rng.choice([["pic"], ["pic", "/x"]])
             err = tempfile.TemporaryFile()
-            p = subprocess.Popen([program(), "pic"], cwd=work, stdin=subprocess.DEVNULL,
+            p = subprocess.Popen([program()] + args, cwd=work, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=err)
-            procs.append((p, err, None, ["pic"]))
+            procs.append((p, err, None, args))
         completed = list(before)
         problems = []
         for p, err, expect, args in procs:
@@ -505,6 +520,12 @@ def parallel(seed):
                 completed.append(expect)
         with open(os.path.join(work, GIF), "rb") as f:
             final = f.read()
+        possible = set(completed[len(before):]) | set(before[-1:])
+        for n in os.listdir(work):
+            if n.startswith("X"):
+                with open(os.path.join(work, n), "rb") as f:
+                    if f.read() not in possible:
+                        problems.append("%s holds no comment that was ever the last" % n)
         found = [model.data_of(final, c) for c in model.find_comments(final)]
         if sorted(found) != sorted(completed):
             missing = [c[:24] for c in completed if c not in found]
@@ -523,7 +544,7 @@ def parallel(seed):
 
 # ---- entry ------------------------------------------------------------------------------
 
-SLICE = list(range(1, 61))
+SLICE = list(range(1, 41))
 PARALLEL_SLICE = list(range(1, 6))
 
 

@@ -35,11 +35,24 @@ std::int64_t CommentFinder::nextCandidate(std::span<const std::uint8_t> chunk, s
 std::span<const CommentSpot> CommentFinder::scanChunk(std::int64_t first, std::int64_t last,
                                                       std::size_t most) {
   found_.clear();
-  const std::span<const std::uint8_t> chunk = reader_.bytes(first, last);
-  while (found_.size() < most) {
-    if (mode_ == Mode::done) break;
+  // The bytes are looked at in pieces of at most a chunk from `from` up to last: normally
+  // the chunk itself, but a block cut short by the end of the file sends the pair rule
+  // back to where that block starts, which may lie in chunks already passed.
+  std::int64_t from = first;
+  while (from <= last && found_.size() < most && mode_ != Mode::done) {
+    const std::int64_t to = std::min(last, from + kChunkSize - 1);
+    const std::optional<std::int64_t> back = scanPiece(from, to, most);
+    from = back ? *back : to + 1;
+  }
+  return found_;
+}
+
+std::optional<std::int64_t> CommentFinder::scanPiece(std::int64_t first, std::int64_t last,
+                                                     std::size_t most) {
+  const std::span<const std::uint8_t> piece = reader_.bytes(first, last);
+  while (found_.size() < most && mode_ != Mode::done) {
     if (mode_ == Mode::blocks) {
-      const WalkEvent event = walk_.next(chunk, first);
+      const WalkEvent event = walk_.next(piece, first);
       if (event == WalkEvent::needBytes) break;
       switch (event) {
         case WalkEvent::comment:
@@ -52,9 +65,16 @@ std::span<const CommentSpot> CommentFinder::scanChunk(std::int64_t first, std::i
           pairsFrom_ = walk_.offset() + 1;
           break;
         case WalkEvent::strayByte:
-        case WalkEvent::cutShort:
           mode_ = Mode::pairs;
           pairsFrom_ = walk_.offset();
+          break;
+        case WalkEvent::cutShort:
+          // Everything from the block's start to the end of the file is that block's, so
+          // no block can follow a comment found there.
+          mode_ = Mode::pairs;
+          cutShort_ = true;
+          pairsFrom_ = walk_.offset();
+          if (pairsFrom_ < first) return pairsFrom_;
           break;
         default: mode_ = Mode::done; break;
       }
@@ -62,7 +82,7 @@ std::span<const CommentSpot> CommentFinder::scanChunk(std::int64_t first, std::i
     }
     // Where the blocks cannot be followed: every pair whose sub-blocks end as a
     // comment's do, as they come.
-    const std::int64_t candidate = nextCandidate(chunk, first, pairsFrom_);
+    const std::int64_t candidate = nextCandidate(piece, first, pairsFrom_);
     if (candidate < 0) {
       pairsFrom_ = last + 1;
       break;
@@ -71,11 +91,13 @@ std::span<const CommentSpot> CommentFinder::scanChunk(std::int64_t first, std::i
     if (const std::optional<ValidComment> c = validateComment(reader_, candidate, &known_)) {
       addComment(candidate, *c);
       // A comment is a block: behind it the blocks may go on.
-      walk_.resumeAt(c->endOffset + 1);
-      mode_ = Mode::blocks;
+      if (!cutShort_) {
+        walk_.resumeAt(c->endOffset + 1);
+        mode_ = Mode::blocks;
+      }
     }
   }
-  return found_;
+  return std::nullopt;
 }
 
 void walkComments(Run& run, ChunkReader& reader, std::size_t most,

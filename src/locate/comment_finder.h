@@ -4,10 +4,12 @@
 // sub-blocks never is. Where the blocks cannot be followed (from a byte that starts no
 // block, from a block cut short by the end of the file, and after the trailer) every
 // 0x21 0xFE pair whose sub-blocks end as a comment's do is a comment; right behind such a
-// comment the walk takes up the blocks again.
+// comment the walk takes up the blocks again, unless a block was cut short (the rest of
+// the file is that block's).
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,6 +33,9 @@ class CommentFinder {
 
  private:
   enum class Mode { blocks, pairs, done };
+  // The comments of the bytes first .. last, at most a chunk of them; the offset to go
+  // back to when the pair rule must start below first.
+  std::optional<std::int64_t> scanPiece(std::int64_t first, std::int64_t last, std::size_t most);
   void addComment(std::int64_t start, const ValidComment& comment);
   // The next pair in the chunk at or above from (the seam pair at last included); -1 if none.
   std::int64_t nextCandidate(std::span<const std::uint8_t> chunk, std::int64_t first,
@@ -41,6 +46,7 @@ class CommentFinder {
   ValidationMemo known_;
   Mode mode_ = Mode::blocks;
   std::int64_t pairsFrom_ = 0;  // pairs mode: the lowest offset a candidate may have
+  bool cutShort_ = false;       // a block ran past the end: the pair rule holds to the end
   std::vector<CommentSpot> found_;
 };
 

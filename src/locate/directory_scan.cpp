@@ -49,9 +49,8 @@ void writeNotAGifNote(Run& run) {
 void scanOpenFile(Run& run) {
   // Each file is shared with other readers while it is counted, and waited for while a
   // run changes it; the lock goes when the file is closed.
-  const bool waited = waitForGifLock(run, *run.gifFile, FileLock::shared);
-  const std::int64_t size = waited ? run.gifFile->size() : run.gifFile->sizeAtOpen();
-  ChunkReader reader(*run.gifFile, size, ReadDirection::forward);
+  waitForGifLock(run, *run.gifFile, FileLock::shared);
+  ChunkReader reader(*run.gifFile, run.gifFile->sizeAtOpen(), ReadDirection::forward);
   if (!hasGifSignature(reader)) {
     writeNotAGifNote(run);
     run.gifFile->close();

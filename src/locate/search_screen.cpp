@@ -1,5 +1,6 @@
 #include "locate/search_screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "run/run_end.h"
@@ -38,6 +39,13 @@ void ProgressLine::show(std::int64_t first, std::int64_t last, std::int64_t file
   *at++ = ' ';
   *at++ = '%';
   Console& con = run_.console;
+  // A smaller window may have moved the progress row up (see Console::resize).
+  if (const long long dropped = con.rowsDroppedByResize(); dropped != droppedSeen_) {
+    run_.searchCursorY =
+        static_cast<int>(std::max<long long>(1, run_.searchCursorY - (dropped - droppedSeen_)));
+    droppedSeen_ = dropped;
+    shownColumn_ = 0;
+  }
   if (con.cursorColumn() == shownColumn_ && con.cursorRow() == shownRow_ &&
       std::memcmp(line, shown_, kLength) == 0) {
     return;

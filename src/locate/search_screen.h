@@ -16,7 +16,7 @@ void writeSearchHeader(Run& run, std::string_view what);
 // The progress line of one search, at the progress position.
 class ProgressLine {
  public:
-  explicit ProgressLine(Run& run) : run_(run) {}
+  explicit ProgressLine(Run& run) : run_(run), droppedSeen_(run.console.rowsDroppedByResize()) {}
   // "Examining specified GIF file: p1-p2 %" for the chunk first .. last of a file of
   // fileSize bytes, each percentage right-aligned in three characters ("  0", " 89",
   // "100"), then the rest of the row cleared. Nothing but this line may be written to
@@ -31,6 +31,7 @@ class ProgressLine {
   char shown_[kLength] = {};
   int shownColumn_ = 0;  // the cursor after the line last drawn; 0 before the first
   int shownRow_ = 0;
+  long long droppedSeen_;  // rows the console had lost to resizes when last drawn
 };
 // A search's steps on the screen: the progress line for each chunk, and a waiting key
 // stops the search.

@@ -22,8 +22,8 @@ void lockGifFile(Run& run) {
   waitForGifLock(run, *run.gifFile, kind);
 }
 
-bool waitForGifLock(Run& run, File& file, FileLock kind) {
-  if (file.tryLock(kind)) return false;
+void waitForGifLock(Run& run, File& file, FileLock kind) {
+  if (file.tryLock(kind)) return;
   Console& con = run.console;
   con.lineEnd();
   con.clearToEndOfRow();
@@ -38,7 +38,6 @@ bool waitForGifLock(Run& run, File& file, FileLock kind) {
     }
     std::this_thread::sleep_for(kRetryPause);
   }
-  return true;
 }
 
 }  // namespace gifscrib

@@ -19,8 +19,8 @@ void lockGifFile(Run& run);
 // Locks file (the GIF file named gifName in the settings) as kind. While another run holds
 // a lock that conflicts, writes an empty line and "Waiting for <gifName>, in use by another
 // run (Spacebar aborts) ..." and waits; a key ends the wait with "Abort chosen." and
-// finish, the key left waiting as a search's abort leaves it. Returns true when it had to
-// wait (the file may have changed meanwhile).
-bool waitForGifLock(Run& run, File& file, FileLock kind);
+// finish, the key left waiting as a search's abort leaves it. The file's sizeAtOpen is then
+// its size as locked.
+void waitForGifLock(Run& run, File& file, FileLock kind);
 
 }  // namespace gifscrib

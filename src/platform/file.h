@@ -53,7 +53,8 @@ class File {
   bool isOpen() const { return fd_ != kNoHandle; }
   const std::string& hostPath() const { return hostPath_; }
   std::int64_t size() const;
-  // The size when the file was opened (-1 for a created file); size() asks again.
+  // The size when the file was opened, or when it was last locked: another run may have
+  // changed it until then (-1 for a created file); size() asks again.
   std::int64_t sizeAtOpen() const { return sizeAtOpen_; }
   std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> into);   // short at end
   std::uint8_t readByteAt(std::int64_t offset);                            // the byte must exist
@@ -65,7 +66,8 @@ class File {
   // Locks the whole file for this open file, without waiting: false when another open
   // file holds a lock that conflicts. The lock goes with the open file, however the
   // program ends; an open file of this process counts as another holder as well. A file
-  // system that keeps no locks gives true: runs are then not held apart.
+  // system that keeps no locks gives true: runs are then not held apart. Once locked, the
+  // size is asked again for sizeAtOpen.
   bool tryLock(FileLock kind);
   NativeHandle descriptor() const { return fd_; }
 
@@ -75,6 +77,9 @@ class File {
   NativeHandle fd_ = kNoHandle;
   std::string hostPath_;
   std::int64_t sizeAtOpen_ = -1;
+  // The lock this open file holds, where the host does not keep it itself (Windows' locks
+  // stack instead of being converted in place).
+  std::optional<FileLock> locked_;
 };
 
 }  // namespace gifscrib

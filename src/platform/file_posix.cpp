@@ -243,7 +243,11 @@ bool File::tryLock(FileLock kind) {
   lock.l_start = 0;
   lock.l_len = 0;  // to the end, however long the file grows
   for (;;) {
-    if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
+    if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) {
+      struct stat st {};
+      if (fstat(fd_, &st) == 0) sizeAtOpen_ = st.st_size;
+      return true;
+    }
     switch (errno) {
       case EINTR: continue;
       case EAGAIN:

@@ -124,8 +124,12 @@ std::optional<File> File::createExclusive(std::string_view name, NameForm form, 
 }
 
 File::File(File&& other) noexcept
-    : fd_(other.fd_), hostPath_(std::move(other.hostPath_)), sizeAtOpen_(other.sizeAtOpen_) {
+    : fd_(other.fd_),
+      hostPath_(std::move(other.hostPath_)),
+      sizeAtOpen_(other.sizeAtOpen_),
+      locked_(other.locked_) {
   other.fd_ = kNoHandle;
+  other.locked_.reset();
 }
 
 File& File::operator=(File&& other) noexcept {
@@ -134,7 +138,9 @@ File& File::operator=(File&& other) noexcept {
     fd_ = other.fd_;
     hostPath_ = std::move(other.hostPath_);
     sizeAtOpen_ = other.sizeAtOpen_;
+    locked_ = other.locked_;
     other.fd_ = kNoHandle;
+    other.locked_.reset();
   }
   return *this;
 }
@@ -219,30 +225,60 @@ void File::sync() {
   }
 }
 
-bool File::tryLock(FileLock kind) {
-  if (fd_ == kNoHandle) runtimeError(kFileNotOpen, "lock " + hostPath_, "file not open");
-  // The whole of any length the file may reach. Windows' locks belong to the handle and
-  // go with it, as open file description locks do; they also hold off reads and writes
-  // through other handles, which no run makes.
+namespace {
+
+// Locks the whole of any length the file may reach, without waiting; the Win32 error, or 0.
+DWORD lockWhole(HANDLE h, FileLock kind) {
   OVERLAPPED from{};
   const DWORD flags =
       LOCKFILE_FAIL_IMMEDIATELY | (kind == FileLock::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-  if (LockFileEx(handleOf(fd_), flags, 0, MAXDWORD, MAXDWORD, &from)) return true;
-  const DWORD err = GetLastError();
-  switch (err) {
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_IO_PENDING: return false;
-    case ERROR_NOT_SUPPORTED:  // a file system without locks
-    case ERROR_INVALID_FUNCTION: return true;
-    default: fail(kAccessDenied, "lock", hostPath_, err);
+  return LockFileEx(h, flags, 0, MAXDWORD, MAXDWORD, &from) ? 0 : GetLastError();
+}
+
+void unlockWhole(HANDLE h) {
+  OVERLAPPED from{};
+  UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &from);
+}
+
+bool isConflict(DWORD err) {
+  return err == ERROR_LOCK_VIOLATION || err == ERROR_SHARING_VIOLATION || err == ERROR_IO_PENDING;
+}
+
+}  // namespace
+
+// Windows' locks belong to the handle and go with it, as open file description locks do;
+// they also hold off reads and writes through other handles, which no run makes. A lock
+// of the other kind is not converted in place: it is given up for the new one, and taken
+// again when the new one cannot be had.
+bool File::tryLock(FileLock kind) {
+  if (fd_ == kNoHandle) runtimeError(kFileNotOpen, "lock " + hostPath_, "file not open");
+  const HANDLE h = handleOf(fd_);
+  const std::optional<FileLock> before = locked_;
+  DWORD err = 0;
+  if (locked_ != kind) {
+    if (locked_) unlockWhole(h);
+    locked_.reset();
+    err = lockWhole(h, kind);
+    if (err == 0) locked_ = kind;
   }
+  if (err == 0) {
+    LARGE_INTEGER length{};
+    if (GetFileSizeEx(h, &length)) sizeAtOpen_ = length.QuadPart;
+    return true;
+  }
+  if (isConflict(err)) {
+    if (before && lockWhole(h, *before) == 0) locked_ = before;
+    return false;
+  }
+  if (err == ERROR_NOT_SUPPORTED || err == ERROR_INVALID_FUNCTION) return true;  // no locks
+  fail(kAccessDenied, "lock", hostPath_, err);
 }
 
 void File::close() {
   if (fd_ == kNoHandle) return;
   const HANDLE h = handleOf(fd_);
   fd_ = kNoHandle;
+  locked_.reset();
   if (fileFaultDue()) {
     CloseHandle(h);
     runtimeError(kDiskWriteError, "close " + hostPath_, "injected fault");

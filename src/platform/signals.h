@@ -6,8 +6,8 @@
 
 namespace gifscrib {
 
-// Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT for its lifetime. Deferrals nest; the
-// outermost one decides.
+// Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT, and the stop signal SIGTSTP, for its
+// lifetime. Deferrals nest; the outermost one decides.
 class SignalDeferral {
  public:
   SignalDeferral();   // blocks the signals

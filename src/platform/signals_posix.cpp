@@ -7,7 +7,9 @@
 namespace gifscrib {
 namespace {
 
-constexpr int kDeferredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// A stop (SIGTSTP) is held back too: a change is never left half done while the program
+// stands still; it is not a termination, so no change stops early for it.
+constexpr int kDeferredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
                                   SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
 

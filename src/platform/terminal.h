@@ -22,6 +22,20 @@ void giveTerminalBackFromSignal();
 bool localeNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 bool environmentLocaleIsUtf8();  // the same for this process's environment
 
+// readByte: a window change or a return from a stop came before any byte.
+inline constexpr int kInputEvent = -3;
+
+struct TerminalSize {
+  int columns = 80;
+  int rows = 25;
+};
+
+// What happened to the terminal since the events were last taken.
+struct TerminalEvents {
+  std::optional<TerminalSize> size;  // the window's size, when it may have changed
+  bool resumed = false;  // the program was stopped (or continued): the screen is not known
+};
+
 struct TerminalPosition {
   int column = 1;  // 1-based
   int row = 1;
@@ -36,7 +50,8 @@ class TerminalPort {
   virtual void write(std::string_view bytes) = 0;
   virtual bool inputWaiting() = 0;  // a byte can be read now; nothing is taken
   // One input byte: waits timeoutMs (negative: for ever). kInputNotReady after the
-  // time-out, kInputEnded when the terminal has gone away.
+  // time-out, kInputEnded when the terminal has gone away, kInputEvent when the window
+  // changed or the program was continued after a stop (takeEvents tells which).
   virtual int readByte(int timeoutMs) = 0;
   // What a terminating signal writes to the terminal before the terminal modes are
   // put back and the program dies. The handler sees either the old or the new
@@ -45,6 +60,11 @@ class TerminalPort {
   // Puts the terminal modes back as they were found (at once, pending input kept).
   virtual void restore() = 0;
   virtual long long milliseconds() = 0;  // a monotonic clock
+  // Window changes and returns from a stop since the last call (see readByte).
+  virtual TerminalEvents takeEvents() { return {}; }
+  // Job control: gives the terminal back as found (with the give-back sequence), stops
+  // the program, and takes the terminal again once it is continued.
+  virtual void suspend() {}
 };
 
 class TerminalDevice final : public TerminalPort {
@@ -73,6 +93,8 @@ class TerminalDevice final : public TerminalPort {
   void setGiveBackSequence(std::string_view bytes) override;
   void restore() override;
   long long milliseconds() override;
+  TerminalEvents takeEvents() override;
+  void suspend() override;
 
  private:
   TerminalDevice(int fd, int columns, int rows) : fd_(fd), columns_(columns), rows_(rows) {}

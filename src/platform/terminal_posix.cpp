@@ -29,6 +29,15 @@ char gGiveBack[2][kGiveBackMax];
 volatile std::size_t gGiveBackLength[2] = {0, 0};
 volatile sig_atomic_t gGiveBackActive = 0;
 
+// The modes the program runs the terminal in, put back after a stop.
+termios gRaw{};
+volatile sig_atomic_t gHaveRaw = 0;
+// Window changes and returns from a stop, noted by their handlers and taken by the
+// console; a byte in the pipe wakes a wait for a key.
+volatile sig_atomic_t gWindowChanged = 0;
+volatile sig_atomic_t gResumed = 0;
+int gWakePipe[2] = {-1, -1};
+
 }  // namespace
 
 void giveTerminalBackFromSignal() {
@@ -43,13 +52,108 @@ void giveTerminalBackFromSignal() {
 
 namespace {
 
-int waitReadable(int fd, int timeoutMs) {
-  pollfd p{fd, POLLIN, 0};
-  for (;;) {
-    const int ready = poll(&p, 1, timeoutMs);
-    if (ready < 0 && errno == EINTR) continue;
-    return ready;
+void wakeWaiter() {
+  if (gWakePipe[1] < 0) return;
+  const char byte = 0;
+  (void)!::write(gWakePipe[1], &byte, 1);  // a full pipe has woken the waiter already
+}
+
+void onWindowChange(int) {
+  const int savedErrno = errno;
+  gWindowChanged = 1;
+  wakeWaiter();
+  errno = savedErrno;
+}
+
+// After a stop (or a continue without one): the program's modes again, and a redraw.
+void takeTerminalAgain() {
+  if (gFd >= 0 && gHaveRaw && gHaveFound) tcsetattr(gFd, TCSANOW, &gRaw);
+  gResumed = 1;
+  gWindowChanged = 1;  // the window may have changed while stopped
+  wakeWaiter();
+}
+
+void onContinue(int) {
+  const int savedErrno = errno;
+  takeTerminalAgain();
+  errno = savedErrno;
+}
+
+void installStopHandler();
+
+// SIGTSTP: the terminal is given back as found, then the program stops the way the
+// signal would have stopped it; once continued it takes the terminal again. A process
+// group that no shell could continue (an orphaned one) is not stopped by the kernel, and
+// the program goes on at once.
+void onStop(int) {
+  const int savedErrno = errno;
+  giveTerminalBackFromSignal();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  installStopHandler();
+  takeTerminalAgain();
+  errno = savedErrno;
+}
+
+void installStopHandler() {
+  struct sigaction action {};
+  action.sa_handler = onStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+void installTerminalHandlers() {
+  if (gWakePipe[0] < 0 && pipe(gWakePipe) == 0) {
+    for (int fd : gWakePipe) {
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
   }
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = onWindowChange;
+  sigaction(SIGWINCH, &action, nullptr);
+  action.sa_handler = onContinue;
+  sigaction(SIGCONT, &action, nullptr);
+  struct sigaction old {};
+  // A program started with stops ignored (no job control) keeps them ignored.
+  if (sigaction(SIGTSTP, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) installStopHandler();
+}
+
+void drainWakePipe() {
+  char bytes[64];
+  while (gWakePipe[0] >= 0 && ::read(gWakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+// Waits until fd can be read: 1, 0 after the time-out, -1 when it failed, kInputEvent when
+// a window change or a return from a stop came first.
+int waitReadable(int fd, int timeoutMs) {
+  pollfd p[2] = {{fd, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+  for (;;) {
+    if (gWindowChanged || gResumed) return kInputEvent;
+    const int ready = poll(p, gWakePipe[0] >= 0 ? 2 : 1, timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0 && (p[1].revents & POLLIN) != 0) {
+      drainWakePipe();
+      if (gWindowChanged || gResumed) return kInputEvent;
+      if ((p[0].revents & POLLIN) == 0) continue;
+    }
+    return ready > 0 ? 1 : ready;
+  }
+}
+
+// The window size the terminal reports; nullopt when it reports none.
+std::optional<TerminalSize> querySize(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    return TerminalSize{size.ws_col, size.ws_row};
+  }
+  return std::nullopt;
 }
 
 // The answer to "ESC [ 6 n" is "ESC [ row ; column R"; true when text ends with one.
@@ -93,13 +197,9 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open() {
     ::close(fd);
     return nullptr;
   }
-  winsize size{};
-  int columns = 80;
-  int rows = 25;
-  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    columns = size.ws_col;
-    rows = size.ws_row;
-  }
+  const TerminalSize size = querySize(fd).value_or(TerminalSize{80, 25});
+  const int columns = size.columns;
+  const int rows = size.rows;
 
   gFd = fd;
   gFound = found;
@@ -110,8 +210,13 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open() {
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl-Z is a key, as on the PC
+  // Ctrl-Z is a key: the program stops itself where it waits for one, once the terminal
+  // has been given back.
+  raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   tcsetattr(fd, TCSANOW, &raw);
+  gRaw = raw;
+  gHaveRaw = 1;
+  installTerminalHandlers();
   return std::unique_ptr<TerminalDevice>(new TerminalDevice(fd, columns, rows));
 }
 
@@ -125,6 +230,7 @@ void TerminalDevice::restore() {
   if (restored_) return;
   restored_ = true;
   gHaveFound = 0;
+  gHaveRaw = 0;
   tcsetattr(fd_, TCSANOW, &gFound);
 }
 
@@ -154,10 +260,11 @@ void TerminalDevice::write(std::string_view bytes) {
   if (!gone_ && writeAll(fd_, bytes) != 0) gone_ = true;
 }
 
-bool TerminalDevice::inputWaiting() { return waitReadable(fd_, 0) > 0; }
+bool TerminalDevice::inputWaiting() { return waitReadable(fd_, 0) == 1; }
 
 int TerminalDevice::readByte(int timeoutMs) {
   const int ready = waitReadable(fd_, timeoutMs);
+  if (ready == kInputEvent) return kInputEvent;
   if (ready == 0) return kInputNotReady;
   if (ready < 0) return kInputEnded;
   unsigned char byte = 0;
@@ -176,6 +283,26 @@ void TerminalDevice::setGiveBackSequence(std::string_view bytes) {
   if (length > 0) std::memcpy(gGiveBack[next], bytes.data(), length);
   gGiveBackLength[next] = length;
   gGiveBackActive = next;
+}
+
+TerminalEvents TerminalDevice::takeEvents() {
+  TerminalEvents events;
+  events.resumed = gResumed != 0;
+  gResumed = 0;
+  if (gWindowChanged) {
+    gWindowChanged = 0;
+    if (const std::optional<TerminalSize> size = querySize(fd_)) {
+      events.size = size;
+      columns_ = size->columns;
+      rows_ = size->rows;
+    }
+  }
+  return events;
+}
+
+void TerminalDevice::suspend() {
+  if (restored_) return;
+  raise(SIGTSTP);  // the stop handler gives the terminal back and takes it again
 }
 
 long long TerminalDevice::milliseconds() {

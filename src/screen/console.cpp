@@ -138,6 +138,55 @@ void Console::advanceRow() {
   std::fill(cells_.end() - columns_, cells_.end(), Cell{' ', attr_});
 }
 
+void Console::reshape(int columns, int rows) {
+  columns = std::max(columns, 1);
+  rows = std::max(rows, 1);
+  // Rows above the cursor row that no longer fit leave at the top.
+  const int dropped = std::max(0, row_ - rows);
+  for (int r = 1; r <= dropped; ++r) {
+    scrolledOff(
+        std::span<const Cell>(cells_).subspan(index(1, r), static_cast<std::size_t>(columns_)));
+  }
+  std::vector<Cell> next(static_cast<std::size_t>(columns * rows), Cell{' ', attr_});
+  for (int r = 1; r <= rows && r + dropped <= rows_; ++r) {
+    for (int c = 1; c <= columns && c <= columns_; ++c) {
+      Cell cell = at(c, r + dropped);
+      // A wide character cut in half by the new right edge goes.
+      if (c == columns && cell.glyph != kNoGlyph && glyphs_.width(cell.glyph) == 2) {
+        cell = Cell{' ', cell.attr};
+      }
+      next[static_cast<std::size_t>((r - 1) * columns + (c - 1))] = cell;
+    }
+  }
+  cells_ = std::move(next);
+  columns_ = columns;
+  rows_ = rows;
+  row_ -= dropped;
+  column_ = std::min(column_, columns_);
+  rowsDropped_ += dropped;
+  resized();
+}
+
+void Console::resize(int columns, int rows) {
+  if (columns == columns_ && rows == rows_) return;
+  reshape(columns, rows);
+  changed();
+  if (resizeHandler_) resizeHandler_();
+}
+
+void Console::restoreGrid(std::span<const Cell> cells, int columns, int rows, int cursorColumn,
+                          int cursorRow) {
+  const int targetColumns = columns_;
+  const int targetRows = rows_;
+  cells_.assign(cells.begin(), cells.end());
+  columns_ = columns;
+  rows_ = rows;
+  column_ = std::clamp(cursorColumn, 1, columns);
+  row_ = std::clamp(cursorRow, 1, rows);
+  reshape(targetColumns, targetRows);
+  changed();
+}
+
 void Console::setCursor(int column, int row) {
   column_ = std::clamp(column, 1, columns_);
   row_ = std::clamp(row, 1, rows_);

@@ -4,6 +4,7 @@
 // semantics. Backends add the keyboard and show the grid somewhere.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,6 +70,22 @@ class Console {
   int columns() const { return columns_; }
   int rows() const { return rows_; }
 
+  // The window took a new size (a terminal window dragged larger or smaller). The grid
+  // follows the way a terminal does: rows are kept from the cursor row upward (rows above
+  // that no longer fit leave at the top, as if scrolled off; rows below the cursor that no
+  // longer fit are dropped), new rows come in blank at the bottom, rows are cut or padded
+  // on the right. Then the resize handler, if any, redraws.
+  void resize(int columns, int rows);
+  // Rows that have left the top through resizes since the console began: a position kept
+  // across a resize moves up by as many.
+  long long rowsDroppedByResize() const { return rowsDropped_; }
+  // What a full-screen view redraws with after a resize while it runs; empty: none.
+  void setResizeHandler(std::function<void()> handler) { resizeHandler_ = std::move(handler); }
+  // Puts back a whole grid of the given size with its cursor (a saved screen), then
+  // takes the console's present size the way resize() does, without the handler.
+  void restoreGrid(std::span<const Cell> cells, int columns, int rows, int cursorColumn,
+                   int cursorRow);
+
   Cell cell(int column, int row) const;  // 1-based
   std::string rowText(int row) const;    // the row's bytes, trailing blanks dropped
   // The row as UTF-8, each cell as it is shown, trailing blanks dropped.
@@ -119,9 +136,11 @@ class Console {
     (void)count;
   }
   virtual void cellsReplaced() {}  // any cell may have been rewritten through cells()
+  virtual void resized() {}        // the grid has a new size; every cell may have changed
 
  private:
   void placeGlyph(std::uint8_t byte);
+  void reshape(int columns, int rows);
   // Before cells [first, last] of a row are replaced: a two-column glyph that only half
   // lies inside loses its other half, which becomes a blank.
   void splitWidePairs(int first, int last, int row);
@@ -140,6 +159,8 @@ class Console {
   std::vector<Cell> cells_;
   GlyphPool glyphs_;
   bool showsUnicode_ = false;
+  long long rowsDropped_ = 0;
+  std::function<void()> resizeHandler_;
 };
 
 }  // namespace gifscrib

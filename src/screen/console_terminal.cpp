@@ -83,6 +83,7 @@ void TerminalConsole::leaveAlternateScreen() {
 
 void TerminalConsole::giveBack() {
   if (givenBack_) return;
+  takeTerminalEvents();  // a stop or a window change since the last key poll
   dirty_ = true;
   present();
   givenBack_ = true;
@@ -97,11 +98,35 @@ void TerminalConsole::decodePending(InputPause pause) {
     if (key.status == DecodedKey::Status::needMore) return;
     inputBytes_.erase(inputBytes_.begin(),
                       inputBytes_.begin() + static_cast<std::ptrdiff_t>(key.consumed));
+    if (key.codeCount == 1 && key.codes[0] == kKeyCtrlZ) {
+      suspend();  // as a terminal's own Ctrl-Z would: no key for the program
+      continue;
+    }
     codes_.insert(codes_.end(), key.codes, key.codes + key.codeCount);
   }
 }
 
+void TerminalConsole::suspend() {
+  if (givenBack_) return;
+  dirty_ = true;
+  present();  // the give-back sequence matches the screen
+  port_->suspend();
+  takeTerminalEvents();
+}
+
+void TerminalConsole::takeTerminalEvents() {
+  if (givenBack_) return;
+  const TerminalEvents events = port_->takeEvents();
+  if (events.resumed) renderer_.resumed();
+  if (events.size) resize(events.size->columns, events.size->rows);
+  if (events.resumed || events.size) {
+    dirty_ = true;
+    present();
+  }
+}
+
 bool TerminalConsole::keyWaiting() {
+  takeTerminalEvents();
   decodePending(InputPause::mayFollow);
   if (!codes_.empty() || !inputBytes_.empty()) return true;
   if (inputEnded_) return false;
@@ -122,7 +147,9 @@ int TerminalConsole::readKey() {
     const bool keyStarted = !inputBytes_.empty();
     if (!keyStarted) present();
     const int byte = port_->readByte(keyStarted ? kKeyByteWaitMs : -1);
-    if (byte == kInputNotReady) {
+    if (byte == kInputEvent) {
+      takeTerminalEvents();
+    } else if (byte == kInputNotReady) {
       decodePending(InputPause::idle);
     } else if (byte == kInputEnded) {
       inputEnded_ = true;

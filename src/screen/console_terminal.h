@@ -52,10 +52,15 @@ class TerminalConsole : public Console {
     renderer_.cellsWritten(first, count);
   }
   void cellsReplaced() override { renderer_.cellsReplaced(cells()); }
+  void resized() override { renderer_.resize(columns(), rows()); }
 
  private:
   void send();
   void decodePending(InputPause pause);
+  // Acts on window changes and returns from a stop: the grid takes the new size, and the
+  // terminal is painted whole.
+  void takeTerminalEvents();
+  void suspend();  // Ctrl-Z: the terminal given back, the program stopped, then redrawn
 
   std::unique_ptr<TerminalPort> port_;
   TerminalRenderer renderer_;

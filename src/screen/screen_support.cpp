@@ -119,29 +119,38 @@ void saveScreen(Console& console, VideoState& video, ScreenSave& save) {
   putWord(save.block, 0, segment);
   putWord(save.block, 2, count);
   videoBios(console, video).readMemory(segment, 0, std::span(save.block).subspan(4, count));
-  save.glyphs.clear();
-  for (const Cell& cell : con.cells()) save.glyphs.push_back(cell.glyph);
+  save.cells.assign(con.cells().begin(), con.cells().end());
+  save.columns = con.columns();
+  save.rows = con.rows();
   con.enterAlternateScreen();
 }
 
 void restoreScreen(Console& console, VideoState& video, ScreenSave& save) {
   Console& con = console;
-  if (save.block.size() >= 16) {
+  const bool sameSize = save.columns == con.columns() && save.rows == con.rows();
+  if (sameSize && save.block.size() >= 16) {
     const auto segment = static_cast<std::uint16_t>(save.block[0] | (save.block[1] << 8));
     // The block is N + 16 bytes long; its count word holds N for every PC screen size.
     const std::size_t count = save.block.size() - 16;
     videoBios(console, video).writeMemory(segment, 0, std::span(save.block).subspan(4, count));
-  }
-  std::span<Cell> cells = con.cells();
-  if (save.glyphs.size() == cells.size()) {
-    for (std::size_t i = 0; i < cells.size(); ++i) cells[i].glyph = save.glyphs[i];
+    std::span<Cell> cells = con.cells();
+    for (std::size_t i = 0; i < cells.size() && i < save.cells.size(); ++i) {
+      cells[i].glyph = save.cells[i].glyph;
+    }
     con.cellsChanged();
   }
-  save.glyphs.clear();
   save.block.clear();
   save.block.shrink_to_fit();
   con.leaveAlternateScreen();
-  con.setCursor(save.savedCursorColumn, save.savedCursorRow);
+  if (sameSize) {
+    con.setCursor(save.savedCursorColumn, save.savedCursorRow);
+  } else if (save.columns > 0) {
+    // The window changed while the copy was kept: the screen comes back as the terminal
+    // would show it at the new size.
+    con.restoreGrid(save.cells, save.columns, save.rows, save.savedCursorColumn,
+                    save.savedCursorRow);
+  }
+  save.cells.clear();
 }
 
 std::uint16_t readCursorShape(Console& console, VideoState& video) {

@@ -17,8 +17,11 @@ struct ScreenSave {
   std::vector<std::uint8_t> block;
   int savedCursorColumn = 1;
   int savedCursorRow = 1;
-  // What video memory cannot hold: the characters beyond code page 437, one per cell.
-  std::vector<GlyphId> glyphs;
+  // What video memory cannot hold: the characters beyond code page 437, and the grid
+  // as it was, should the window change its size before the screen is put back.
+  std::vector<Cell> cells;
+  int columns = 0;
+  int rows = 0;
 };
 
 // The video state.s BIOS, made on first use over the console.

@@ -146,9 +146,55 @@ void TerminalRenderer::scrollTerminal(std::string& out) {
   std::fill(screen_.shown.end() - width, screen_.shown.end(), kBlank);
 }
 
+void TerminalRenderer::forget(Screen& screen) const {
+  const auto count = static_cast<std::size_t>(columns_ * rows_);
+  screen.shown.assign(count, kBlank);
+  screen.marks.assign(count, kOwned);
+  screen.cursorColumn = 0;
+  screen.unknown = true;
+}
+
+void TerminalRenderer::resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  scrolledCells_.clear();
+  scrolledMarks_.clear();
+  forget(screen_);
+  if (alternate_) forget(savedMain_);
+}
+
+void TerminalRenderer::resumed() {
+  // Given back: main screen, default colours, the cursor shown in the terminal's shape.
+  reenterAlternate_ = alternate_;
+  attribute_ = -1;
+  cursorVisibilityKnown_ = false;
+  style_.clear();
+  scrolledCells_.clear();
+  scrolledMarks_.clear();
+  forget(screen_);
+  if (alternate_) forget(savedMain_);
+}
+
+// A screen whose content is not known is cleared (in default colours) and then holds
+// blanks only: every other cell of the console is painted.
+void TerminalRenderer::clearIfUnknown(std::string& out) {
+  if (!screen_.unknown) return;
+  setAttribute(kDefaultAttribute, out);
+  out += "\x1b[H\x1b[2J";
+  screen_.cursorColumn = 1;
+  screen_.cursorRow = 1;
+  screen_.unknown = false;
+}
+
 void TerminalRenderer::render(const Console& console, std::string& out) {
   const auto width = static_cast<std::size_t>(columns_);
   const GlyphPool& glyphs = console.glyphs();
+  if (reenterAlternate_) {
+    setAttribute(kDefaultAttribute, out);
+    out += "\x1b[?1049h";
+    reenterAlternate_ = false;
+  }
+  clearIfUnknown(out);
   // Rows that scrolled off since the last render: each is shown on the top row just
   // before the terminal scrolls it away, so the scrollback gets every row whole.
   for (std::size_t first = 0; first < scrolledCells_.size(); first += width) {
@@ -207,6 +253,7 @@ void TerminalRenderer::enterAlternateScreen(std::string& out) {
   std::fill(screen_.shown.begin(), screen_.shown.end(), kBlank);
   std::fill(screen_.marks.begin(), screen_.marks.end(), kOwned);
   screen_.cursorColumn = 0;
+  screen_.unknown = false;
 }
 
 void TerminalRenderer::leaveAlternateScreen(std::span<const Cell> cells, std::string& out) {
@@ -222,6 +269,13 @@ void TerminalRenderer::leaveAlternateScreen(std::span<const Cell> cells, std::st
   alternate_ = false;
   attribute_ = -1;
   screen_.cursorColumn = 0;
+  reenterAlternate_ = false;
+  if (screen_.unknown) {
+    // Resized or stopped meanwhile: the main screen is painted whole.
+    cursorVisibilityKnown_ = false;
+    style_.clear();
+    return;
+  }
   adoptForeignCells(cells);
   cursorVisibilityKnown_ = false;
   style_.clear();

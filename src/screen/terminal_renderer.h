@@ -39,6 +39,15 @@ class TerminalRenderer {
   // Back to the main screen as it was when the alternate screen was entered.
   void leaveAlternateScreen(std::span<const Cell> cells, std::string& out);
 
+  // The terminal's window has a new size: what it shows is not known any more, so the
+  // next render clears it and paints every cell; the main screen is painted whole again
+  // when it comes back from the alternate screen.
+  void resize(int columns, int rows);
+  // The terminal was given back (the program was stopped) and is the program's again:
+  // the next render takes up the alternate screen again if it was shown, and paints
+  // everything as after a resize.
+  void resumed();
+
   // The sequence that hands the terminal back from the state the last render() left:
   // default colours, main screen, cursor visible in the terminal's own shape, at the
   // start of a line.
@@ -51,6 +60,7 @@ class TerminalRenderer {
     std::vector<std::uint8_t> marks;  // kForeign, or kOwned possibly with kStale
     int cursorColumn = 0;             // the terminal's cursor; 0 when not known
     int cursorRow = 0;
+    bool unknown = false;  // cleared and painted whole at the next render
   };
 
   void paintCell(const GlyphPool& glyphs, const Cell& cell, int column, int row, std::string& out);
@@ -61,13 +71,16 @@ class TerminalRenderer {
   void setAttribute(std::uint8_t attr, std::string& out);
   void scrollTerminal(std::string& out);
   void adoptForeignCells(std::span<const Cell> cells);
+  void forget(Screen& screen) const;  // sized to the window, to be painted whole
+  void clearIfUnknown(std::string& out);
 
   int columns_;
   int rows_;
   Screen screen_;
   Screen savedMain_;  // while the alternate screen is shown
   bool alternate_ = false;
-  int attribute_ = -1;  // the terminal's current SGR as a DOS attribute; -1 not known
+  bool reenterAlternate_ = false;  // resumed while the alternate screen was shown
+  int attribute_ = -1;             // the terminal's current SGR as a DOS attribute; -1 not known
   // Rows scrolled off since the last render, each with its marks.
   std::vector<Cell> scrolledCells_;
   std::vector<std::uint8_t> scrolledMarks_;

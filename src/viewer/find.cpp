@@ -255,20 +255,24 @@ void findCommand(Run& run, ViewerState& s) {
   }
 }
 
-void promptFindText(Run& run, const ViewerState& s) {
+void drawFindBox(Run& run, const ViewerState& s) {
   Console& con = run.console;
   const int m = s.screenRows / 2;
   con.setAttribute(kBarAttribute);
   putBoxRow(run, s, kBoxColumn, m, " \xC9" + repeated("\xCD", findTextMax + 22) + "\xBB ");
   putBoxRow(run, s, kBoxColumn, m + 1, " \xBA Enter text to find: ");
-  if (run.viewer.findText.empty()) {
-    putBoxRow(run, s, kFieldColumn, m + 1, repeated("_", findTextMax) + " \xBA ");
-  } else {
-    redrawFindField(run, s);
-  }
+  redrawFindField(run, s);
   putBoxRow(run, s, kBoxColumn, m + 2, " \xC8" + repeated("\xCD", findTextMax + 22) + "\xBC ");
-  con.setCursor(kFieldColumn, m + 1);
-  int at = 1;  // where in the text the next character goes, 1 to findTextMax + 1
+  con.setCursor(entryColumn(con, run.viewer.findText, s.entryPosition), m + 1);
+}
+
+void promptFindText(Run& run, ViewerState& s) {
+  Console& con = run.console;
+  // Where in the text the next character goes, 1 to findTextMax + 1.
+  int& at = s.entryPosition;
+  at = 1;
+  s.overlay = ViewerOverlay::findPrompt;
+  drawFindBox(run, s);
   showCursor(run.console, run.video);
   // The shape tells the editing mode, also when overwrite was left on by an earlier prompt.
   if (run.viewer.insertMode) {
@@ -287,7 +291,7 @@ void promptFindText(Run& run, const ViewerState& s) {
         --at;
         run.viewer.findText.erase(static_cast<std::size_t>(at - 1), 1);
         redrawFindField(run, s);
-        con.setCursor(entryColumn(con, run.viewer.findText, at), m + 1);
+        con.setCursor(entryColumn(con, run.viewer.findText, at), s.screenRows / 2 + 1);
       }
     } else if (code >= kUnicodeKey && !con.showsUnicode()) {
       // Only a UTF-8 terminal has characters beyond code page 437 to find.
@@ -296,8 +300,9 @@ void promptFindText(Run& run, const ViewerState& s) {
     }
   }
 
+  s.overlay = ViewerOverlay::none;
   hideCursor(run.console, run.video);
-  repaintRows(run, s, m, 3);
+  repaintRows(run, s, s.screenRows / 2, 3);
 }
 
 void redrawFindField(Run& run, const ViewerState& s) {
@@ -373,22 +378,30 @@ void showMatch(Run& run, ViewerState& s) {
     }
   }
   drawPage(run, s);
+  highlightMatch(run, s);
+}
+
+void highlightMatch(Run& run, ViewerState& s) {
+  const int row = s.foundLine - s.topLine + 1;
+  if (s.foundLine == 0 || s.foundColumn == 0 || row < 1 || row > s.screenRows - 1) return;
   // The match's columns, as stored (their case unchanged).
   const int first = s.foundFirstColumn > 0
                         ? s.foundFirstColumn
                         : s.foundColumn - static_cast<int>(run.viewer.findText.size()) + 1;
   const std::vector<Cell> cells = storeCells(storeLine(run, s.foundLine));
+  if (first < 1 || s.foundColumn > static_cast<int>(cells.size())) return;
   run.console.setAttribute(kBrightAttribute);
   run.console.placeGlyphs(
-      first, s.foundLine - s.topLine + 1,
+      first, row,
       std::span(cells).subspan(static_cast<std::size_t>(first - 1),
                                static_cast<std::size_t>(s.foundColumn - first + 1)));
   run.console.setAttribute(kTextAttribute);
+  run.console.setCursor(s.screenColumns, s.screenRows);
+  s.highlightShown = true;
 }
 
-void showNotFound(Run& run, ViewerState& s) {
+void drawNotFoundBox(Run& run, ViewerState& s) {
   Console& con = run.console;
-  s.notFound = true;
   const int m = s.screenRows / 2;
   const int d = s.foundLine - s.topLine;
   int top = m - 1;
@@ -397,14 +410,23 @@ void showNotFound(Run& run, ViewerState& s) {
   } else if (d >= m && d <= m + 2) {
     top = d - 3;
   }
+  s.notFoundTop = top;
   con.setAttribute(kBarAttribute);
   putBoxRow(run, s, kNotFoundColumn, top, " \xC9" + repeated("\xCD", 27) + "\xBB ");
   putBoxRow(run, s, kNotFoundColumn, top + 1, " \xBA  Text to find not found.  \xBA ");
   putBoxRow(run, s, kNotFoundColumn, top + 2, " \xC8" + repeated("\xCD", 27) + "\xBC ");
   con.setAttribute(kTextAttribute);
   con.setCursor(s.screenColumns, s.screenRows);
+}
+
+void showNotFound(Run& run, ViewerState& s) {
+  Console& con = run.console;
+  s.notFound = true;
+  s.overlay = ViewerOverlay::notFound;
+  drawNotFoundBox(run, s);
   if (con.readKey() == 0) con.readKey();  // a key without a character is taken whole
-  repaintRows(run, s, top, 3);
+  s.overlay = ViewerOverlay::none;
+  repaintRows(run, s, s.notFoundTop, 3);
 }
 
 }  // namespace gifscrib

@@ -15,7 +15,9 @@ void findCommand(Run& run, ViewerState& state);
 
 // The boxed entry of the find text in the middle of the page; Enter and Esc both end it
 // and the text stands as edited. The page under the box is repainted afterwards.
-void promptFindText(Run& run, const ViewerState& state);
+void promptFindText(Run& run, ViewerState& state);
+// The prompt's box with its field, the cursor at the entry position.
+void drawFindBox(Run& run, const ViewerState& state);
 // Redraws the entry field: the text, underscores to its width, the box's right edge.
 void redrawFindField(Run& run, const ViewerState& state);
 
@@ -25,7 +27,11 @@ void searchLines(Run& run, ViewerState& state);
 // Brings the match into view (with contextLines above it when the page moves), redraws
 // the page and highlights the match.
 void showMatch(Run& run, ViewerState& state);
+// Draws the highlight of the last match again, when its line is on the page.
+void highlightMatch(Run& run, ViewerState& state);
 // The "Text to find not found." box, kept clear of the last match, until a key is pressed.
 void showNotFound(Run& run, ViewerState& state);
+// The box alone, placed for the page as it is now.
+void drawNotFoundBox(Run& run, ViewerState& state);
 
 }  // namespace gifscrib

@@ -127,6 +127,7 @@ void drawStoreRow(Run& run, const ViewerState& s, int row, int line) {
 }
 
 void drawPage(Run& run, ViewerState& s) {
+  s.highlightShown = false;
   run.console.setAttribute(kTextAttribute);
   for (int line = s.topLine; line <= s.bottomLine; ++line) {
     drawStoreRow(run, s, line - s.topLine + 1, line);
@@ -134,6 +135,25 @@ void drawPage(Run& run, ViewerState& s) {
   s.bottomLine = std::min(s.bottomLine, run.viewer.viewerLineCount);
   drawLineIndicator(run, s);
   run.console.setCursor(s.screenColumns, s.screenRows);
+}
+
+void redrawViewer(Run& run, ViewerState& s) {
+  Console& con = run.console;
+  s.screenRows = con.rows();
+  s.screenColumns = con.columns();
+  const bool highlighted = s.highlightShown;
+  const std::uint8_t attribute = con.attribute();
+  drawStatusRow(run, s);
+  // The same top line; the page keys go by the new page height from here on.
+  s.bottomLine = s.topLine + s.screenRows - 2;
+  drawPage(run, s);
+  if (highlighted) highlightMatch(run, s);
+  switch (s.overlay) {
+    case ViewerOverlay::findPrompt: drawFindBox(run, s); break;
+    case ViewerOverlay::notFound: drawNotFoundBox(run, s); break;
+    case ViewerOverlay::none: break;  // the cursor stays parked bottom right
+  }
+  con.setAttribute(attribute);
 }
 
 void runViewer(Run& run) {
@@ -150,8 +170,15 @@ void runViewer(Run& run) {
   s.topLine = 1;
   s.bottomLine = s.screenRows - 1;
   drawPage(run, s);
-
-  runKeyLoop(run, s);
+  {
+    // The viewer follows window changes while it runs, and only then.
+    struct ResizeFollower {
+      Console& con;
+      ~ResizeFollower() { con.setResizeHandler({}); }
+    } follower{con};
+    con.setResizeHandler([&run, &s] { redrawViewer(run, s); });
+    runKeyLoop(run, s);
+  }
 
   setCursorShape(run.console, run.video, s.savedCursorShape);
   showCursor(run.console, run.video);

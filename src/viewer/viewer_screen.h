@@ -14,6 +14,9 @@ inline constexpr std::uint8_t kTextAttribute = 0x07;
 inline constexpr std::uint8_t kBarAttribute = 0x70;     // status row and boxes
 inline constexpr std::uint8_t kBrightAttribute = 0x7F;  // key letters and a found text
 
+// What the viewer shows over its page while it waits for a key.
+enum class ViewerOverlay { none, findPrompt, notFound };
+
 // One run of the viewer: the page shown and the find state.
 struct ViewerState {
   int screenRows = 25;  // text rows 1 to screenRows - 1, then the status row
@@ -27,6 +30,11 @@ struct ViewerState {
   int foundColumn = 0;       // column of its last character, 0 = none
   int foundFirstColumn = 0;  // column of its first character, 0 = not known
   bool notFound = false;
+  // What a redraw at a new window size needs to put back.
+  ViewerOverlay overlay = ViewerOverlay::none;
+  int entryPosition = 1;        // the find prompt's, 1 to findTextMax + 1
+  int notFoundTop = 0;          // the not-found box's top row
+  bool highlightShown = false;  // the last match is highlighted on the page
 };
 
 // Runs the viewer on the current store until the user leaves it.
@@ -35,6 +43,11 @@ void runViewer(Run& run);
 // Draws store lines topLine to bottomLine on rows 1 on (bottomLine is then cut back to
 // the last line in use) and the line indicator, and parks the cursor bottom right.
 void drawPage(Run& run, ViewerState& state);
+
+// Redraws the whole viewer at the console's present size (after a window change): the
+// status row on the new bottom row, the page from the same top line, and the highlight,
+// the find prompt or the not-found box that was shown.
+void redrawViewer(Run& run, ViewerState& state);
 
 // Writes store line `line` on text row `row` from column 1: the first 80 columns at most,
 // the rest of the row cleared. Rows outside the text rows are left alone.

@@ -150,13 +150,13 @@ TEST_F(ScanArgument, ProblemsAAndD) {
 TEST_F(ScanArgument, ADirectoryThatCannotBeEnteredIsProblemD) {
   dir.makeDir("locked");
   chmod(dir.file("locked").c_str(), 0);
-  const std::string here = this->here;
+  const std::string start = here;
   EXPECT_TRUE(test::checkWithoutRoot(dir.path(), [&] {
     const Detected r = detect({"/a", "locked"});
     return r.ended &&
            r.lines ==
                std::vector<std::string>{"", "PROBLEM: Directory  LOCKED  could not be accessed."} &&
-           std::filesystem::current_path().string() == here;
+           std::filesystem::current_path().string() == start;
   }));
 }
 

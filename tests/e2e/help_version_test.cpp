@@ -6,6 +6,7 @@
 
 #include "driver/version.h"
 #include "support/detached_run.h"
+#include "support/pty_session.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -54,6 +55,27 @@ TEST(HelpAndVersion, AVersionThatCannotBeWrittenIsAnError) {
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(101, WEXITSTATUS(status));
+}
+
+TEST(HelpAndVersion, InATerminalVersionIsOnlyItsLine) {
+  if (!test::kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
+  test::TempDir dir;
+  test::PtySession pty;
+  ASSERT_TRUE(pty.start({"--version"}, dir.path()));
+  EXPECT_EQ(0, pty.waitExit());
+  // No screen is set up: no cursor query, no mode change, nothing but the line.
+  EXPECT_EQ(versionLine() + "\r\n", pty.output());
+  EXPECT_TRUE(test::sameModes(pty.modesAtStart(), pty.modes()));
+}
+
+TEST(HelpAndVersion, InATerminalHelpDrawsTheUsageScreen) {
+  if (!test::kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
+  test::TempDir dir;
+  test::PtySession pty;
+  ASSERT_TRUE(pty.start({"--help"}, dir.path()));
+  EXPECT_TRUE(pty.waitForText("USAGE:  gifscrib [GIF name]"));
+  EXPECT_EQ(0, pty.waitExit());
+  test::expectGivenBack(pty);
 }
 
 }  // namespace

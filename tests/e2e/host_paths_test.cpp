@@ -114,6 +114,11 @@ const HostPathCase kCases[] = {
      "\nSearching for last comment in my pics/cat one.gif (Spacebar aborts) ...\nExtracting Last "
      "Comment to my pics/X1.TXT ...\nCompleted.\n",
      {"my pics/X1.TXT"}},
+    {"inside the quoted text a host path is text",
+     ".",
+     {"pic.gif", "\"see", "art/pic.gif", "here\""},
+     "\nEmbedding  \" text \"  in PIC.GIF ...\nCompleted.\n",
+     {}},
     {"a directory where a GIF file is expected",
      ".",
      {"art/"},

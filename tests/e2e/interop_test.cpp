@@ -6,18 +6,24 @@
 // real-world corpus, are counted, viewed and extracted by gifscrib as those tools see them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "locate/validate.h"
+#include "platform/file.h"
 #include "screen/cp437.h"
 #include "support/corpus.h"
 #include "support/detached_run.h"
 #include "support/gif_builder.h"
+#include "support/program_run.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 
@@ -435,15 +441,12 @@ TEST(Interoperability, CommentsOtherToolsWriteAreReadByGifscrib) {
 }
 
 // The real-world files: gifscrib finds the comments gifsicle and exiftool report, in the
-// same order, with the same bytes. Its rules differ from theirs in two places, and the
-// corpus shows both without a different outcome: a 0x21 0xFE pair inside image data is
-// no comment unless its supposed sub-blocks end as a comment does (iss634.gif holds four
-// such pairs), and a comment without data sub-blocks (0x21 0xFE 0x00, written by some
-// encoders) is not the program's own empty form 0x21 0xFE 0x00 0x00, so it is not counted
+// same order, with the same bytes. Like them it follows the blocks, so the 0x21 0xFE pairs
+// inside image data are no comments (iss634.gif holds four such pairs), and a comment
+// without data sub-blocks (0x21 0xFE 0x00, written by some encoders) is not counted
 // (hopper_zero_comment_subblocks.gif; the other tools show no comment either).
 TEST(Interoperability, CorpusCommentsAsOtherToolsReportThem) {
   const std::string corpus = test::corpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "the shared GIF corpus is not beside the repository";
   const bool haveGifsicle = toolInstalled("gifsicle"), haveExiftool = toolInstalled("exiftool");
   if (!haveGifsicle && !haveExiftool) GTEST_SKIP() << "neither gifsicle nor exiftool is installed";
   TempDir dir;
@@ -488,6 +491,132 @@ TEST(Interoperability, CorpusCommentsAsOtherToolsReportThem) {
       SCOPED_TRACE("comment " + std::to_string(k));
       EXPECT_EQ(reported[k - 1], extracted(dir, stem, static_cast<int>(k), static_cast<int>(n)));
       EXPECT_EQ(shownAs(reported[k - 1]), viewedText(stem, static_cast<int>(k)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gifscrib
+
+namespace gifscrib {
+namespace {
+
+// One digest per frame as Pillow decodes the file, or the error it gives.
+std::string pillowFrames(const std::string& path) {
+  const std::string script =
+      "from PIL import Image, ImageSequence\nimport hashlib, sys\ntry:\n"
+      "    for f in ImageSequence.Iterator(Image.open(sys.argv[1])):\n"
+      "        print(hashlib.sha1(f.convert('RGBA').tobytes()).hexdigest())\n"
+      "except Exception as e:\n    print('error', e)\n";
+  return commandOutput(std::string(kPython) + " -c \"" + script + "\" " + quoted(path) + " 2>&1");
+}
+
+// gifsicle's decoding: a digest of the frames it writes out again unoptimised, then the
+// warnings it gives while decoding.
+std::string gifsicleFrames(const std::string& path) {
+  return commandOutput("gifsicle --no-comments -U <" + quoted(path) + " 2>/dev/null | sha1sum") +
+         commandOutput("gifsicle --no-comments -U <" + quoted(path) + " -o /dev/null 2>&1");
+}
+
+// The 0x21 0xFE pairs whose supposed sub-blocks end as a comment's do.
+int validatingPairs(const std::string& dosName, const Bytes& bytes) {
+  std::optional<File> gif = File::openReadOnly(dosName);
+  if (!gif) return -1;
+  int n = 0;
+  for (std::size_t i = 6; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] == 0x21 && bytes[i + 1] == 0xFE &&
+        validateComment(*gif, static_cast<std::int64_t>(bytes.size()),
+                        static_cast<std::int64_t>(i))) {
+      ++n;
+    }
+  }
+  return n;
+}
+
+// Encoders write image data that holds 0x21 0xFE pairs by chance, some of which pass the
+// validation of a comment's sub-blocks. gifscrib sees the comments gifsicle sees and no
+// others; removing one changes only that comment's bytes, and every frame decodes to the
+// same pixels afterwards.
+TEST(Interoperability, EncoderOutputWithPairsInItsImageData) {
+  if (!toolInstalled("gifsicle")) GTEST_SKIP() << "gifsicle is not installed";
+  const bool havePillow = pillowInstalled();
+  const std::string data = std::string(GIFSCRIB_SOURCE_DIR) + "/tests/data/encoded";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(data)) {
+    if (entry.path().extension() == ".gif") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(5u, names.size());
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    std::ifstream in(data + "/" + name, std::ios::binary);
+    const Bytes original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    dir.write("PIC.GIF", original);
+    const std::vector<Bytes> reported = gifsicleComments(dir.file("PIC.GIF"));
+    const std::size_t n = reported.size();
+    // Chosen for it: the image data holds pairs that pass the validation.
+    EXPECT_LT(0, validatingPairs("PIC.GIF", original));
+
+    const std::string count = runDetached({"pic"}).err;
+    EXPECT_TRUE(count.ends_with(n == 0 ? "\nPIC.GIF does not contain any comments.\n"
+                                       : "\nPIC.GIF contains " +
+                                             (n == 1 ? std::string("one comment only.")
+                                                     : std::to_string(n) + " comments.") +
+                                             "\n"))
+        << count;
+    for (std::size_t k = 1; k <= n; ++k) {
+      SCOPED_TRACE("comment " + std::to_string(k));
+      EXPECT_EQ(reported[k - 1], extracted(dir, "pic", static_cast<int>(k), static_cast<int>(n)));
+    }
+    std::filesystem::remove(dir.file("X1.TXT"));
+    runDetached({"pic", "/x"});
+    EXPECT_EQ(n > 0, dir.exists("X1.TXT"));
+    if (n > 0) {
+      EXPECT_EQ(reported.back(), dir.read("X1.TXT"));
+    }
+    EXPECT_EQ(original, dir.read("PIC.GIF"));
+
+    const std::string frames = havePillow ? pillowFrames(dir.file("PIC.GIF")) : "";
+    const std::string decoded = gifsicleFrames(dir.file("PIC.GIF"));
+    const auto samePixels = [&](const std::string& file) {
+      if (havePillow) {
+        EXPECT_EQ(frames, pillowFrames(dir.file(file)));
+      }
+      EXPECT_EQ(decoded, gifsicleFrames(dir.file(file)));
+    };
+    // The last comment, without a confirmation: erased, as an image follows each one.
+    dir.write("RX.GIF", original);
+    const DetachedRun rx = runDetached({"rx", "/rx"});
+    const Bytes afterRx = dir.read("RX.GIF");
+    std::vector<Bytes> expected = reported;
+    if (n == 0) {
+      EXPECT_TRUE(rx.err.ends_with("\nRX.GIF does not contain any comments.\n")) << rx.err;
+      EXPECT_EQ(original, afterRx);
+    } else {
+      EXPECT_TRUE(rx.err.ends_with("\nLast comment erased (unsafe to remove by truncation).\n"))
+          << rx.err;
+      expected.back().assign(expected.back().size(), ' ');
+    }
+    EXPECT_EQ(expected, gifsicleComments(dir.file("RX.GIF")));
+    ASSERT_EQ(original.size(), afterRx.size());
+    for (std::size_t i = 0; i < original.size(); ++i) {
+      if (original[i] != afterRx[i]) {
+        ASSERT_EQ(' ', afterRx[i]) << "at " << i;
+      }
+    }
+    samePixels("RX.GIF");
+    // The first comment by number, confirmed.
+    if (n >= 2) {
+      dir.write("RN.GIF", original);
+      const test::ProgramRun rn =
+          test::runProgram({"rn", "/r1"}, {'y'}, test::KeyTiming::atPrompts);
+      EXPECT_TRUE(rn.text().ends_with("\nComment #1 erased (unsafe to remove by truncation).\n"))
+          << rn.text();
+      expected = reported;
+      expected.front().assign(expected.front().size(), ' ');
+      EXPECT_EQ(expected, gifsicleComments(dir.file("RN.GIF")));
+      samePixels("RN.GIF");
     }
   }
 }

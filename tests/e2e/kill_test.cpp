@@ -181,18 +181,24 @@ TEST(StoppedBySignal, DuringAnExtractionLeavesNoExtractionFile) {
   for (int i = 0; i <= kInstants; ++i) {
     SCOPED_TRACE("signal " + std::to_string(i));
     const pid_t child = startDetached(args);
+    int status = 0;
+    bool ended = false;  // and waited for, so its number is no longer its own
     if (i == kInstants) {
       // Created empty before its first piece is written.
-      while (!dir.exists("X1.TXT") && waitpid(child, nullptr, WNOHANG) == 0) sched_yield();
+      while (!dir.exists("X1.TXT") && !ended) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        sched_yield();
+      }
     } else {
       const auto ns = (whole * i / kInstants).count();
       const timespec pause{static_cast<time_t>(ns / 1000000000),
                            static_cast<long>(ns % 1000000000)};
       nanosleep(&pause, nullptr);
     }
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
+    if (!ended) {
+      kill(child, SIGTERM);
+      waitpid(child, &status, 0);
+    }
     if (WIFSIGNALED(status)) {
       EXPECT_EQ(SIGTERM, WTERMSIG(status));
       EXPECT_FALSE(dir.exists("X1.TXT"));

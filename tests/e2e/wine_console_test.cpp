@@ -21,6 +21,24 @@ std::string numbered(const std::string& word, int count) {
   return text;
 }
 
+// The screen's rows, for a failure's message.
+std::string screenRows(PtySession& pty) {
+  std::string rows;
+  for (int r = 1; r <= 25; ++r) rows += std::to_string(r) + ": " + pty.row(r) + "\n";
+  return rows;
+}
+
+// Waits until Wine has written nothing more for a while, so that a key meets a screen
+// that shows all the program has drawn.
+void waitUntilQuiet(PtySession& pty) {
+  std::size_t seen = pty.output().size();
+  for (int quiet = 0, polls = 0; quiet < 5 && polls < 100; ++polls) {
+    pty.waitForText("\x01", 100);  // takes in what has arrived
+    quiet = pty.output().size() == seen ? quiet + 1 : 0;
+    seen = pty.output().size();
+  }
+}
+
 TEST(WineConsole, ViewerFirstPagePageDownEscAndTheScreenGivenBack) {
   const char* exe = std::getenv("GIFSCRIB_WINE_EXE");
   if (!kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
@@ -34,7 +52,7 @@ TEST(WineConsole, ViewerFirstPagePageDownEscAndTheScreenGivenBack) {
   PtySession pty(options);
   ASSERT_TRUE(pty.start({"pic", "/v"}, dir.path()));
 
-  ASSERT_TRUE(pty.waitForText(" Ln 1-24", kWineStartMs));
+  ASSERT_TRUE(pty.waitForText(" Ln 1-24", kWineStartMs)) << screenRows(pty);
   EXPECT_EQ("The Last Comment in PIC.GIF reads:", pty.row(1));
   EXPECT_EQ("", pty.row(2));
   EXPECT_EQ("line 1", pty.row(3));
@@ -42,12 +60,14 @@ TEST(WineConsole, ViewerFirstPagePageDownEscAndTheScreenGivenBack) {
   EXPECT_EQ(0u, pty.row(25).find(" Ln 1-24     \xE2\x86\x91 \xE2\x86\x93 PgUp PgDn Home End"));
   EXPECT_EQ(0x70, pty.cellAttr(2, 25));  // the status row in the console's own colours
 
+  waitUntilQuiet(pty);
   pty.send("\x1b[6~");  // PgDn, as the terminal sends it; Wine makes it the key event
-  ASSERT_TRUE(pty.waitForText(" Ln 25-48"));
+  ASSERT_TRUE(pty.waitForText(" Ln 25-48")) << screenRows(pty);
   EXPECT_EQ("line 23", pty.row(1));
 
+  waitUntilQuiet(pty);
   pty.send("\x1b");  // Esc leaves the viewer and the program
-  ASSERT_EQ(0, pty.waitExit(kWineStartMs));
+  ASSERT_EQ(0, pty.waitExit(kWineStartMs)) << screenRows(pty);
   EXPECT_FALSE(pty.screen().contains(" Ln 25-48"));
   EXPECT_TRUE(pty.screen().contains("Searching for last comment in PIC.GIF (Spacebar aborts) ..."));
   EXPECT_TRUE(pty.screen().contains("Completed viewing comment."));

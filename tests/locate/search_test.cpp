@@ -179,6 +179,17 @@ std::vector<Layout> layouts() {
   twice.comment("x").raw(Bytes{0x00});
   const std::int64_t second = at(twice);
   twice.comment("y").trailer();
+  // An image cut short in its second chunk, and a comment put behind the cut: the pair
+  // rule holds from the image's start, in the chunk before.
+  Bytes longData(30000, 0x07);
+  const Bytes phantomPair = {0x21, 0xFE, 0x01, 0x41, 0x00};
+  std::copy(phantomPair.begin(), phantomPair.end(), longData.begin() + 20);
+  GifBuilder cut;
+  cut.header().raw(GifBuilder().imageWithData(longData).bytes());
+  Bytes cutBytes = cut.bytes();
+  cutBytes.resize(13 + 11 + 256 * 60 + 100);
+  const auto cutComment = static_cast<std::int64_t>(cutBytes.size());
+  cutBytes = GifBuilder().raw(cutBytes).comment("end").trailer().bytes();
   Bytes bigScreen = GifBuilder().header().bytes();
   bigScreen[10] = 0x87;  // a global colour table of 768 bytes, which the file lacks
   const std::string sig = "GIF89a";
@@ -200,6 +211,7 @@ std::vector<Layout> layouts() {
        GifBuilder().header().comment("").image().trailer().bytes(),
        {}},
       {"the empty form", GifBuilder().header().emptyComment().trailer().bytes(), {13}},
+      {"an image cut short by the end of the file", cutBytes, {13 + 11 + 1 + 20, cutComment}},
       {"a global colour table past the end: pairs from the screen on",
        GifBuilder().raw(bigScreen).raw(kAbc).trailer().bytes(),
        {13}},
@@ -285,10 +297,9 @@ TEST(Searches, StopAtTheTenthOfTwelveComments) {
 }
 
 TEST(Searches, RealWorldCommentBeforeTheImage) {
-  const std::optional<Bytes> bytes = test::corpusFile("chi.gif");
-  if (!bytes) GTEST_SKIP() << "the shared GIF corpus is not beside the repository";
+  const Bytes bytes = test::corpusFile("chi.gif");
   TempDir dir;
-  dir.write("CHI.GIF", *bytes);
+  dir.write("CHI.GIF", bytes);
   RunOnFile last("CHI.GIF");
   ASSERT_TRUE(last.call(findLastComment));
   RunOnFile all("CHI.GIF");

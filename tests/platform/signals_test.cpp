@@ -87,5 +87,22 @@ TEST(EndingSignals, ACrashGivesTheTerminalBackToo) {
   EXPECT_EQ(SIGABRT, end.signal);
 }
 
+// A stop asked for during a change waits for its end, and is no reason to stop the
+// change early.
+TEST(StopSignal, HeldBackUntilTheChangeIsDone) {
+  const ChildEnd end = inChild([] {
+    signal(SIGTSTP, [](int) { note("S"); });
+    {
+      SignalDeferral deferral;
+      kill(getpid(), SIGTSTP);
+      note(terminationSignalPending() ? "P" : "-");
+      note("C");
+    }
+    note("E");
+  });
+  EXPECT_EQ("-CSE", end.steps);
+  EXPECT_EQ(0, end.exitCode);
+}
+
 }  // namespace
 }  // namespace gifscrib

@@ -1,32 +1,18 @@
 #include "support/corpus.h"
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace gifscrib::test {
-namespace {
 
-const std::string kPlaces[] = {std::string(GIFSCRIB_SHARED_DIR) + "/gif-corpus",
-                               std::string(GIFSCRIB_SOURCE_DIR) + "/../../shared/gif-corpus"};
+std::string corpusDir() { return std::string(GIFSCRIB_SOURCE_DIR) + "/tests/data/gif-corpus"; }
 
-}  // namespace
-
-std::string corpusDir() {
-  for (const std::string& dir : kPlaces) {
-    if (std::filesystem::is_directory(dir)) return dir;
-  }
-  return {};
-}
-
-std::optional<std::vector<std::uint8_t>> corpusFile(const std::string& name) {
-  for (const std::string& dir : kPlaces) {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    if (!in) continue;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>());
-  }
-  return std::nullopt;
+std::vector<std::uint8_t> corpusFile(const std::string& name) {
+  std::ifstream in(corpusDir() + "/" + name, std::ios::binary);
+  if (!in) throw std::runtime_error("corpus file missing: " + name);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
 }
 
 }  // namespace gifscrib::test

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,8 +33,33 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
+// The session leader of a job: reports the job's process id, waits for it through its
+// stops and ends as it ended.
+[[noreturn]] void runJob(const PtyOptions& options, int report, char* const* argv) {
+  const pid_t job = fork();
+  if (job == 0) {
+    ::close(report);
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_IGN);  // a background group may not take the terminal otherwise
+    tcsetpgrp(0, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    execvp(argv[0], argv);
+    _exit(127);
+  }
+  (void)options;
+  writeAll(report, std::string_view(reinterpret_cast<const char*>(&job), sizeof job));
+  ::close(report);
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) < 0) _exit(126);
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) _exit(128 + WTERMSIG(status));
+  }
+}
+
 [[noreturn]] void startChild(const std::string& slaveName, const PtyOptions& options,
-                             const std::vector<std::string>& args, const std::string& cwd) {
+                             const std::vector<std::string>& args, const std::string& cwd,
+                             int report) {
   setsid();
   const int tty = ::open(slaveName.c_str(), O_RDWR);  // becomes the controlling terminal
   if (tty < 0) _exit(126);
@@ -67,6 +93,7 @@ void writeAll(int fd, std::string_view bytes) {
   copies.insert(copies.end(), args.begin(), args.end());
   for (std::string& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
+  if (options.asJob) runJob(options, report, argv.data());
   execvp(copies.front().c_str(), argv.data());
   _exit(127);
 }
@@ -77,6 +104,7 @@ PtySession::PtySession(PtyOptions options)
     : options_(std::move(options)), screen_(options_.columns, options_.rows) {}
 
 PtySession::~PtySession() {
+  if (programPid_ > 0 && programPid_ != pid_ && exitResult_ < 0) ::kill(programPid_, SIGKILL);
   if (pid_ > 0 && exitResult_ < 0) {
     ::kill(pid_, SIGKILL);
     int status = 0;
@@ -104,9 +132,59 @@ bool PtySession::start(const std::vector<std::string>& args, const std::string& 
     pump(200);  // the echo shows the keys have reached the terminal's input queue
   }
 
+  int report[2] = {-1, -1};
+  if (options_.asJob && pipe(report) != 0) return false;
   pid_ = fork();
   if (pid_ < 0) return false;
-  if (pid_ == 0) startChild(slaveName, options_, args, cwd);
+  if (pid_ == 0) {
+    if (report[0] >= 0) ::close(report[0]);
+    startChild(slaveName, options_, args, cwd, report[1]);
+  }
+  programPid_ = pid_;
+  if (options_.asJob) {
+    ::close(report[1]);
+    pid_t job = -1;
+    const bool told = ::read(report[0], &job, sizeof job) == sizeof job;
+    ::close(report[0]);
+    if (!told) return false;
+    programPid_ = job;
+  }
+  return true;
+}
+
+namespace {
+
+// The state letter of /proc/<pid>/stat: R, S, T (stopped) ...; 0 when it cannot be read.
+char processState(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return 0;
+  char line[512] = {};
+  const std::size_t n = std::fread(line, 1, sizeof line - 1, f);
+  std::fclose(f);
+  const std::string text(line, n);
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : 0;
+}
+
+}  // namespace
+
+bool PtySession::waitStopped(int timeoutMs) {
+  const long long deadline = nowMs() + timeoutMs;
+  while (processState(programPid_) != 'T') {
+    if (nowMs() >= deadline) return false;
+    pump(20);
+  }
+  pump(50);  // what it wrote on its way out
+  return true;
+}
+
+bool PtySession::waitRunning(int timeoutMs) {
+  const long long deadline = nowMs() + timeoutMs;
+  while (processState(programPid_) == 'T') {
+    if (nowMs() >= deadline) return false;
+    pump(20);
+  }
   return true;
 }
 
@@ -129,6 +207,17 @@ void PtySession::pump(int timeoutMs) {
 void PtySession::send(std::string_view bytes) {
   pump(0);
   if (master_ >= 0) writeAll(master_, bytes);
+}
+
+void PtySession::resize(int columns, int rows) {
+  pump(0);
+  screen_.resize(columns, rows);
+  options_.columns = columns;
+  options_.rows = rows;
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);
 }
 
 bool PtySession::waitForText(std::string_view text, int timeoutMs) {
@@ -181,7 +270,7 @@ int PtySession::waitExit(int timeoutMs) {
 
 void PtySession::signal(int number) {
   pump(0);
-  if (pid_ > 0) ::kill(pid_, number);
+  if (programPid_ > 0) ::kill(programPid_, number);
 }
 
 void PtySession::hangUp() {

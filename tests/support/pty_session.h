@@ -25,6 +25,9 @@ struct PtyOptions {
   std::string stdoutPath;         // where standard output goes; empty: the terminal
   std::string stderrPath;         // where standard error goes; empty: the terminal
   std::string locale = "C";       // LC_ALL of the program
+  // Started as a shell starts a job: in a process group of its own, the terminal's
+  // foreground group, under a session leader that waits for it (so a stop stops it).
+  bool asJob = false;
   // What is started, the arguments after it: empty for the built program; a program
   // found on the PATH otherwise, with its first arguments (wine and a Windows program).
   std::vector<std::string> program;
@@ -47,6 +50,9 @@ class PtySession {
   bool start(const std::vector<std::string>& args, const std::string& cwd);
 
   void send(std::string_view bytes);  // keys, as a terminal sends them
+  // The window dragged to a new size: the emulator takes it, then the program is told
+  // (the kernel sends it SIGWINCH).
+  void resize(int columns, int rows);
   // Waits until text shows anywhere on the screen; false after the time-out.
   bool waitForText(std::string_view text, int timeoutMs = 5000);
 
@@ -60,7 +66,11 @@ class PtySession {
   // after the time-out. Output it wrote before it ended is on the screen afterwards.
   int waitExit(int timeoutMs = 10000);
   void signal(int number);  // sends a signal to the program
-  void hangUp();            // closes the terminal, as when its window is closed
+  // Waits until the program is stopped (job control); false after the time-out.
+  bool waitStopped(int timeoutMs = 5000);
+  // Waits until it runs again after a stop; false after the time-out.
+  bool waitRunning(int timeoutMs = 5000);
+  void hangUp();  // closes the terminal, as when its window is closed
 
   // The terminal's modes now, and as they were before the program started.
   termios modes() const;
@@ -77,6 +87,7 @@ class PtySession {
   int master_ = -1;
   int slave_ = -1;  // kept open so the modes can be read after the program ends
   pid_t pid_ = -1;
+  pid_t programPid_ = -1;  // the program itself (the job, when started as one)
   int exitResult_ = -1;
   termios modesAtStart_{};
   std::string output_;

@@ -98,8 +98,7 @@ TEST(EmbeddingRun, CleansTheEndFirstAndStampsQuietly) {
 // program's extraction, and gifsicle when it is installed.
 TEST(EmbeddingRun, ALongFinalSubBlockReadsBackWhole) {
   TempDir dir;
-  dir.write("STAR.GIF",
-            test::corpusFile("star.gif").value_or(GifBuilder().header().image().trailer().bytes()));
+  dir.write("STAR.GIF", test::corpusFile("star.gif"));
   const std::string text(253, 'x');
   dir.write("T.TXT", text);
   runWith({"star", "t.txt", "/s9", "/e9"}, {});

@@ -108,9 +108,7 @@ TEST(WholeRun, CleanupAndStampOnTheirOwn) {
 // A real-world file whose comment stands before the image data: the count and the view
 // of the last comment agree on it.
 TEST(WholeRun, RealWorldFileCountAndViewAgree) {
-  const std::optional<Bytes> corpus = test::corpusFile("chi.gif");
-  if (!corpus) GTEST_SKIP() << "the shared GIF corpus is not beside the repository";
-  const Bytes& bytes = *corpus;
+  const Bytes bytes = test::corpusFile("chi.gif");
   TempDir dir;
   dir.write("chi.gif", bytes);
   const auto count = runProgram({"chi"});

@@ -61,12 +61,12 @@ std::vector<std::string> textBlocks(const std::string& text) {
 // The bytes of a file up to (without) its last count bytes, version 89a.
 Bytes cutBack(const Bytes& file, std::size_t count) {
   Bytes out(file.begin(), file.end() - static_cast<long>(count));
-  out[4] = '9';
+  out.at(4) = '9';
   return out;
 }
 
 Bytes withVersion(Bytes file, char version) {
-  file[4] = static_cast<std::uint8_t>(version);
+  file.at(4) = static_cast<std::uint8_t>(version);
   return file;
 }
 

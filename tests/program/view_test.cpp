@@ -96,10 +96,9 @@ TEST(ViewProgram, ANumberAboveTheCommentsFoundIsAProblem) {
 }
 
 TEST(ViewProgram, RealWorldFileWithSeveralComments) {
-  const std::optional<Bytes> bytes = corpusFile("multiple_comments.gif");
-  if (!bytes) GTEST_SKIP() << "the shared GIF corpus is not beside the repository";
+  const Bytes bytes = corpusFile("multiple_comments.gif");
   TempDir dir;
-  dir.write("multiple_comments.gif", *bytes);
+  dir.write("multiple_comments.gif", bytes);
   const ProgramRun r = runProgram({"multiple_comments", "/v2"});
   EXPECT_EQ((std::vector<std::string>{
                 "", "Searching for all comments in MULTIPLE_COMMENTS.GIF (Spacebar aborts) ...",
