@@ -30,6 +30,7 @@ void checkFrame(const GifPlan& plan) {
   if ((plan.frameWidth >> 8) == 0x21 && (plan.frameHeight & 0xFF) == 0xFE) {
     throw std::invalid_argument("this frame size would put 0x21 0xFE into the header");
   }
+  checkImageData(plan.imageData);
 }
 
 std::vector<Item> layOut(const GifPlan& plan) {
@@ -98,7 +99,7 @@ std::vector<Item> layOut(const GifPlan& plan) {
 
 // The image budgets of one gap: full frames, the last one taking the rest.
 std::vector<std::int64_t> imageBudgets(std::int64_t gap, const GifPlan& plan) {
-  const std::int64_t full = imageBytes(plan.frameWidth, plan.frameHeight);
+  const std::int64_t full = imageBytes(plan.frameWidth, plan.frameHeight, plan.imageData);
   std::vector<std::int64_t> budgets;
   if (gap <= full) return {gap};
   const std::int64_t count = (gap + full - 1) / full;
@@ -196,6 +197,8 @@ GifLayout planGif(const GifPlan& plan) { return layoutOf(plan, layOut(plan)); }
 
 GifLayout writeGif(const GifPlan& plan, const ByteSink& sink) {
   const std::vector<Item> items = layOut(plan);
+  std::int64_t tileIndex = 0;  // the chance pairs go on from one image to the next
+  ChancePairs pairs;
   sink(headerBytes(plan));
   for (const Item& item : items) {
     if (item.kind == Item::Kind::comment) {
@@ -203,13 +206,19 @@ GifLayout writeGif(const GifPlan& plan, const ByteSink& sink) {
       continue;
     }
     for (std::int64_t budget : imageBudgets(item.bytes, plan)) {
-      writeImage(planImage(budget, plan.frameWidth, plan.frameHeight), sink);
+      const ChancePairs more =
+          writeImage(planImage(budget, plan.frameWidth, plan.frameHeight, plan.imageData), sink,
+                     plan.imageData, &tileIndex);
+      pairs.pairs += more.pairs;
+      pairs.passing += more.passing;
     }
   }
   Bytes tail{0x3B};
   for (std::int64_t i = 0; i < plan.trailingBytes; ++i) tail.push_back(i % 2 == 0 ? 0x00 : 0x1A);
   sink(tail);
-  return layoutOf(plan, items);
+  GifLayout layout = layoutOf(plan, items);
+  layout.chancePairs = pairs;
+  return layout;
 }
 
 GifLayout writeGifFile(const GifPlan& plan, const std::string& path) {

@@ -24,6 +24,7 @@ struct GifPlan {
   std::int64_t trailingBytes = 0;  // behind the trailer: 0x00 and 0x1A in turn
   int frameWidth = 2048;           // the largest image, also the logical screen
   int frameHeight = 2048;
+  ImageData imageData = {};  // chance 0x21 0xFE pairs in the images' data, their sub-blocks
 };
 
 // What went where: offsets of every block, in file order.
@@ -32,6 +33,7 @@ struct GifLayout {
   std::vector<std::int64_t> imageOffsets;
   std::int64_t trailerOffset = 0;
   std::int64_t size = 0;
+  ChancePairs chancePairs;  // in the images' data (known once written)
 };
 
 // The header and the global colour table (a grey ramp of 256 entries).

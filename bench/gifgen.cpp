@@ -1,8 +1,12 @@
 // gifgen: writes GIF files for the benchmarks.
 //
 //   gifgen gif FILE SIZE [--comment WHERE[=TEXT]]... [--after-trailer N] [--frame WxH]
+//              [--chance-pairs] [--sub-blocks 254|255]
 //   gifgen dir DIR COUNT [--mean-size BYTES]
 //
+// --chance-pairs puts 0x21 0xFE pairs into the image data as real encoders' data holds
+// them by chance (about 16 per MiB, 50 with --sub-blocks 254; 0.8 % of them followed by
+// sub-blocks that end as a comment's do); without it the image data holds none.
 // WHERE is start (right after the colour table), end (right before the trailer), a byte
 // offset, or a percentage of SIZE such as 50%. Sizes and offsets take the suffixes K, M
 // and G (powers of 1024). It prints where everything went.
@@ -20,6 +24,7 @@ using gifscrib::gifgen::CommentRequest;
 
 const char kUsage[] =
     "usage: gifgen gif FILE SIZE [--comment WHERE[=TEXT]]... [--after-trailer N] [--frame WxH]\n"
+    "                  [--chance-pairs] [--sub-blocks 254|255]\n"
     "       gifgen dir DIR COUNT [--mean-size BYTES]\n"
     "WHERE: start, end, an offset or a percentage of SIZE (50%); K, M, G: powers of 1024\n";
 
@@ -81,6 +86,10 @@ int writeOneGif(int argc, char** argv) {
   plan.size = parseBytes(argv[3]);
   for (int i = 4; i < argc; ++i) {
     const std::string_view option = argv[i];
+    if (option == "--chance-pairs") {
+      plan.imageData.chancePairs = true;
+      continue;
+    }
     if (i + 1 >= argc) usage("missing value after " + std::string(option));
     const std::string_view value = argv[++i];
     if (option == "--comment") {
@@ -88,6 +97,8 @@ int writeOneGif(int argc, char** argv) {
           parseComment(value, plan.size, static_cast<int>(plan.comments.size()) + 1));
     } else if (option == "--after-trailer") {
       plan.trailingBytes = parseBytes(value);
+    } else if (option == "--sub-blocks") {
+      plan.imageData.subBlockSize = static_cast<int>(parseBytes(value));
     } else if (option == "--frame") {
       int w = 0, h = 0;
       if (std::sscanf(std::string(value).c_str(), "%dx%d", &w, &h) != 2)
@@ -104,6 +115,14 @@ int writeOneGif(int argc, char** argv) {
               static_cast<long long>(layout.trailerOffset));
   for (std::int64_t offset : layout.commentOffsets)
     std::printf(" %lld", static_cast<long long>(offset));
+  if (plan.imageData.chancePairs) {
+    std::printf(", %lld chance pairs 0x21 0xFE in the image data (%lld pass the pair test)",
+                static_cast<long long>(layout.chancePairs.pairs),
+                static_cast<long long>(layout.chancePairs.passing));
+  }
+  if (plan.imageData.subBlockSize != 255) {
+    std::printf(", sub-blocks of %d bytes", plan.imageData.subBlockSize);
+  }
   std::printf("\n");
   return 0;
 }

@@ -11,7 +11,11 @@ import sys
 
 TASKS = {
     "count": "count the comments of BIG.GIF",
+    "count-real": "count the comments of REAL.GIF (chance pairs at the real rate)",
+    "count-254": "count the comments of REAL254.GIF (chance pairs, 254-byte sub-blocks)",
     "last": "read the last comment of BIG.GIF",
+    "last-real": "read the last comment of REAL.GIF",
+    "last-254": "read the last comment of REAL254.GIF",
     "embed": "embed a short comment into a copy of BIG.GIF",
     "remove": "remove the last comment of a copy of BIG.GIF",
     "dir": "count the comments of every file in MANY/",
@@ -85,36 +89,53 @@ def median_of(timings, task, role=None, tool=None):
 
 
 def figures(timings, rss, meta):
-    """The figures the program is to reach: (figure, target, measured, met)."""
+    """The targets, each a ratio to a floor measured in the same run (or a fixed bound where
+    no floor applies): (figure, target, measured, met)."""
     out = []
 
     def check(figure, target, measured, met):
         out.append((figure, target, measured, "-" if met is None else ("met" if met else "missed")))
 
-    ours = median_of(timings, "count", "gifscrib")
-    floor = median_of(timings, "count", "floor")
-    gifsicle = median_of(timings, "count", tool="gifsicle -I")
-    check("count: gifscrib / cat", "at most 1.30x", ratio(ours, floor),
-          None if ours is None or floor is None else ours <= 1.3 * floor)
-    check("count: gifsicle / gifscrib", "at least 10x", ratio(gifsicle, ours),
-          None if ours is None or gifsicle is None else gifsicle >= 10 * ours)
-    for task in ("last", "embed", "remove"):
+    def against_floor(task, most):
+        ours = median_of(timings, task, "gifscrib")
+        floor = median_of(timings, task, "floor")
+        check("%s: gifscrib / cat" % task, "at most %.2fx" % most, ratio(ours, floor),
+              None if ours is None or floor is None else ours <= most * floor)
+
+    for task in ("count", "count-real", "count-254"):
+        against_floor(task, 1.15)
+    for task in ("last", "last-real", "last-254"):
+        against_floor(task, 1.25)
+    for task in ("embed", "remove"):
         value = median_of(timings, task, "gifscrib")
         check("%s: gifscrib median" % task, "under 20 ms", seconds(value),
               None if value is None else value < 0.020)
+    against_floor("dir", 0.30)
     ours = median_of(timings, "dir", "gifscrib")
-    floor = median_of(timings, "dir", "floor")
     gifsicle = median_of(timings, "dir", tool="gifsicle -I (every file)")
-    check("dir: gifsicle / gifscrib", "at least 3x", ratio(gifsicle, ours),
-          None if ours is None or gifsicle is None else gifsicle >= 3 * ours)
-    check("dir: gifscrib / cat", "at most 1.50x", ratio(ours, floor),
-          None if ours is None or floor is None else ours <= 1.5 * floor)
-    peak = next((int(k) for tool, k in rss if tool.startswith("gifscrib") and k), None)
+    check("dir: gifsicle / gifscrib", "at least 5x", ratio(gifsicle, ours),
+          None if ours is None or gifsicle is None else gifsicle >= 5 * ours)
+    peak = next((int(k) for tool, k in rss if tool == "gifscrib BIG.GIF" and k), None)
     check("count: gifscrib peak RSS", "at most 4096 KiB", "-" if peak is None else "%d KiB" % peak,
           None if peak is None else peak <= 4096)
+    peak = next((int(k) for tool, k in rss if tool == "gifscrib /a MANY" and k), None)
+    check("dir: gifscrib peak RSS", "at most 16384 KiB", "-" if peak is None else "%d KiB" % peak,
+          None if peak is None else peak <= 16384)
     sent = meta.get("terminal", "")
     check("count: bytes sent to the terminal", "at most 65536", sent or "-",
           None if not sent else int(sent) <= 65536)
+    return out
+
+
+def peers(timings):
+    """Results beside the targets: how many times a peer's median is gifscrib's, per task
+    (they move with the peers' own speed on each machine)."""
+    out = []
+    for task in TASKS:
+        ours = median_of(timings, task, "gifscrib")
+        for t in timings:
+            if t["task"] == task and t["role"] == "peer":
+                out.append((task, t["tool"], ratio(t["median"], ours)))
     return out
 
 
@@ -143,16 +164,22 @@ def main():
     goals = figures(timings, rss, meta)
     print()
     print(plain(("figure", "target", "measured", ""), goals))
+    beside = peers(timings)
+    print()
+    print(plain(("task", "peer", "peer / gifscrib"), beside))
 
     doc = ["# Benchmark results", ""]
     if meta.get("note"):
         doc += ["> " + meta["note"], ""]
     doc += [
-        "Measured %s on %s cores (%s, %s of memory, Linux %s), %s mode." % (
-            meta.get("date"), meta.get("cores"), meta.get("cpu"), meta.get("memory"),
-            meta.get("kernel"), meta.get("mode")),
+        "Measured %s on %s of the machine's %s cores (%s, %s of memory, Linux %s), %s mode; "
+        "load average %s." % (
+            meta.get("date"), meta.get("cores"), meta.get("machine cores", "?"), meta.get("cpu"),
+            meta.get("memory"), meta.get("kernel"), meta.get("mode"), meta.get("load", "?")),
         "",
         "- %s" % meta.get("big"),
+        "- %s" % meta.get("real", "-"),
+        "- %s" % meta.get("real254", "-"),
         "- %s" % meta.get("many"),
         "- Medians of %s runs (the runs column), after one warm-up run where no fresh copy is "
         "made, with hyperfine on page-cached files, without a shell "
@@ -171,9 +198,18 @@ def main():
             doc += ["- " + line.split(", ", 1)[1] for line in failures(timings) if line.startswith(task + ",")]
             if doc[-1] != "":
                 doc.append("")
-    doc += ["## Figures to reach", "", markdown(("figure", "target", "measured", ""), goals), ""]
-    doc += ["## Peak resident memory while counting the comments of BIG.GIF", "",
-            "`/usr/bin/time -v`, maximum resident set size.", "",
+    doc += ["## Figures to reach", "",
+            "Each against a floor measured in the same run: `cat` of the same input (a plain "
+            "read from the page cache). Embedding and removal have no floor of their own (they "
+            "read and write a few kilobytes), so their bound is fixed.", "",
+            markdown(("figure", "target", "measured", ""), goals), ""]
+    doc += ["## Beside them: the peers", "",
+            "How many times as long each peer takes as gifscrib for the same task. These move "
+            "with the peers' own speed on each machine; they are results, not targets.", "",
+            markdown(("task", "peer", "peer / gifscrib"), beside), ""]
+    doc += ["## Peak resident memory", "",
+            "`/usr/bin/time -v`, maximum resident set size; counting the comments of BIG.GIF "
+            "unless the row names another task.", "",
             markdown(("tool", "peak RSS"), [(t, (k + " KiB") if k else "-") for t, k in rss]), ""]
     sent = meta.get("terminal") or "not measured"
     doc += ["## Terminal output while counting the comments of BIG.GIF", "",

@@ -1,6 +1,8 @@
 // The terminal renderer under arbitrary console activity: writes of any bytes, line
 // ends, cursor moves, clears, attributes, cursor shapes, video memory rewritten whole,
-// the alternate screen entered and left. Every update it sends is fed into a terminal
+// the alternate screen entered and left, characters beyond code page 437 (wide ones,
+// combining marks) written and placed, the window resized, the program stopped and
+// continued. Every update it sends is fed into a terminal
 // emulator (libvterm), which must then show exactly the console's cells (glyph and
 // colours), its cursor, its bells, and every row that scrolled off in its scrollback.
 //
@@ -52,6 +54,15 @@ class RenderedConsole : public Console {
     renderer.cellsWritten(first, count);
   }
   void cellsReplaced() override { renderer.cellsReplaced(cells()); }
+  void resized() override { renderer.resize(columns(), rows()); }
+};
+
+// Characters beyond code page 437, each as the console's pool holds it.
+struct Glyphs {
+  explicit Glyphs(Console& con)
+      : ids{con.glyphs().intern("\xe6\xbc\xa2", 2), con.glyphs().intern("\xc3\xa9", 1),
+            con.glyphs().intern("e\xcc\x81", 1), kReplacementGlyph} {}
+  GlyphId ids[4];
 };
 
 struct Input {
@@ -75,7 +86,13 @@ FUZZ_CHECKER void checkShown(const RenderedConsole& con, const test::VirtualTerm
   for (int row = 1; row <= con.rows(); ++row) {
     for (int column = 1; column <= con.columns(); ++column) {
       const Cell cell = con.cell(column, row);
-      FUZZ_CHECK(vt.cellText(column, row) == cp437Glyph(cell.ch));
+      if (cell.glyph == kWideTail) {
+        FUZZ_CHECK(vt.cellGlyph(column, row).empty());
+        continue;
+      }
+      const std::string_view shown =
+          cell.glyph == kNoGlyph ? cp437Glyph(cell.ch) : con.glyphs().text(cell.glyph);
+      FUZZ_CHECK(vt.cellGlyph(column, row) == shown);
       FUZZ_CHECK(vt.cellAttr(column, row) == cell.attr);
     }
   }
@@ -97,18 +114,21 @@ FUZZ_CHECKER void checkShown(const RenderedConsole& con, const test::VirtualTerm
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return -1;
-  const int columns = 8 + data[0] % 73;
-  const int rows = 2 + data[1] % 24;
+  int columns = 8 + data[0] % 73;
+  int rows = 2 + data[1] % 24;
   RenderedConsole con(columns, rows);
   test::VirtualTerminal vt(columns, rows);
+  const Glyphs glyphs(con);
   Input in{data + 2, data + size};
   std::vector<Cell> savedCells;
   int savedColumn = 1;
   int savedRow = 1;
+  int savedColumns = columns;
+  int savedRows = rows;
   bool everAlternate = false;
   while (in.more()) {
     const std::uint8_t op = in.next();
-    switch (op % 12) {
+    switch (op % 15) {
       case 0: {
         std::string bytes;
         for (int n = in.next() % 40; n > 0; --n) bytes += static_cast<char>(in.next());
@@ -131,7 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 7: {
         // Video memory written directly, as the emulated BIOS does.
-        const std::size_t index = (in.next() << 8 | in.next()) % con.cells().size();
+        const std::size_t index =
+            static_cast<std::size_t>(in.next() << 8 | in.next()) % con.cells().size();
         con.cells()[index] = Cell{in.next(), in.next()};
         con.cellsChanged();
         break;
@@ -145,6 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!con.alternate) {
           render(con, vt);
           savedCells.assign(con.cells().begin(), con.cells().end());
+          savedColumns = con.columns();
+          savedRows = con.rows();
           savedColumn = con.cursorColumn();
           savedRow = con.cursorRow();
           std::string out;
@@ -158,16 +181,54 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (con.alternate) {
           // The screen as saved is written back, perhaps shown once more on the
           // alternate screen, and then the main screen comes back.
-          std::copy(savedCells.begin(), savedCells.end(), con.cells().begin());
-          con.cellsChanged();
+          const bool sameSize = savedColumns == con.columns() && savedRows == con.rows();
+          if (sameSize) {
+            std::copy(savedCells.begin(), savedCells.end(), con.cells().begin());
+            con.cellsChanged();
+          }
           if (op & 0x80) render(con, vt);
           std::string out;
           con.renderer.leaveAlternateScreen(con.cells(), out);
           vt.feed(out);
           con.alternate = false;
-          con.setCursor(savedColumn, savedRow);
+          if (sameSize) {
+            con.setCursor(savedColumn, savedRow);
+          } else {
+            con.restoreGrid(savedCells, savedColumns, savedRows, savedColumn, savedRow);
+          }
         }
         break;
+      case 12: {
+        // A character beyond the code page: written with wrapping, or placed at a cell.
+        const Cell g{'?', 0, glyphs.ids[in.next() % 4]};
+        everAlternate = true;  // the scrollback is compared as code page 437 text only
+        if (op & 0x80) {
+          con.writeGlyph(g);
+        } else {
+          const int column = 1 + in.next() % columns;
+          con.placeGlyphs(column, 1 + in.next() % rows, std::span(&g, 1));
+        }
+        break;
+      }
+      case 13: {
+        // The window dragged: the terminal takes the new size at once, the console at
+        // its next look; what the terminal did with its screen and scrollback is its own.
+        render(con, vt);
+        columns = 8 + in.next() % 73;
+        rows = 2 + in.next() % 24;
+        vt.resize(columns, rows);
+        con.resize(columns, rows);
+        everAlternate = true;
+        break;
+      }
+      case 14: {
+        // Stopped (the give-back sequence is all the terminal gets) and continued.
+        render(con, vt);
+        vt.feed(con.renderer.giveBackSequence());
+        con.renderer.resumed();
+        everAlternate = true;
+        break;
+      }
     }
   }
   render(con, vt);

@@ -4,9 +4,11 @@
 // run-time error), the working directory is put back, and a command line that passes
 // holds one GIF file, at most one text, and no switch family given twice.
 //
-// Input: the command tail, split the DOS way at blanks and control bytes. Names that
-// leave the fuzzer's own directory (a drive, a leading "\", "..") are not tried, so
-// nothing else on the host is opened.
+// Input: the program's words, separated by NUL bytes (an input without one is a single
+// word). Words that name an entry of the fuzzer's directory and hold "/" or a blank are
+// host paths; the rest are split the DOS way at blanks and control bytes. Names that
+// leave the fuzzer's own directory (a drive, a leading "\" or "/", "..") are not tried,
+// so nothing else on the host is opened.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@ void makeFileSet(const std::string& dir) {
                      0,   0,   0,   0x21, 0xFE, 2,   'h', 'i', 0, 0x3B};
   writeFile("PIC.GIF", gif);
   writeFile("art.gif", gif);
+  writeFile("my pic.gif", gif);
   writeFile("OTHER.GIF", Bytes{'h', 'e', 'l', 'l', 'o'});
   writeFile("EMPTY.GIF", Bytes{});
   writeFile("NOTES.TXT", Bytes{'a', ' ', 'n', 'o', 't', 'e', '\r', '\n'});
@@ -36,20 +39,45 @@ void makeFileSet(const std::string& dir) {
   writeFile("SUB/Text.txt", Bytes{'t'});
 }
 
-bool staysInside(const std::vector<std::string>& args) {
-  for (const std::string& a : args) {
+bool staysInside(const CommandLine& line) {
+  for (std::size_t i = 0; i < line.args.size(); ++i) {
+    const std::string& a = line.args[i];
     if (a.find(':') != std::string::npos || a.find("..") != std::string::npos) return false;
     if (a.front() == '\\' || (a.front() == '"' && a.size() > 1 && a[1] == '\\')) return false;
+    if (line.hostPaths[i] && a.front() == '/') return false;
   }
   return true;
+}
+
+std::vector<std::string> wordsOf(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> words(1);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      words.emplace_back();
+    } else {
+      words.back() += static_cast<char>(data[i]);
+    }
+  }
+  return words;
+}
+
+// A name in host form is one of the host-path arguments, as written.
+bool isHostPathArgument(const Run& run, const std::string& name) {
+  for (int i = 1; i <= run.argCount(); ++i) {
+    if (run.isHostPath(i) && run.arg(i) == name) return true;
+  }
+  return false;
 }
 
 void checkAccepted(const Run& run) {
   const RunSettings& s = run.settings;
   if (s.scanAll) {
-    FUZZ_CHECK(s.scanDir.empty() || s.scanDir.back() == '\\');
+    FUZZ_CHECK(s.scanDir.empty() ||
+               s.scanDir.back() == (s.scanDirForm == NameForm::host ? '/' : '\\'));
     return;
   }
+  FUZZ_CHECK(s.gifNameForm == NameForm::dos || isHostPathArgument(run, s.gifName));
+  FUZZ_CHECK(s.textFileNameForm == NameForm::dos || isHostPathArgument(run, s.textFileName));
   FUZZ_CHECK(!s.gifName.empty() && run.gifFile && run.gifFile->isOpen());
   FUZZ_CHECK(s.quotedText.empty() || s.textFileName.empty());
   FUZZ_CHECK(s.textFileName.empty() == !run.textFile.has_value());
@@ -73,11 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     makeFileSet(dir);
     prepared = true;
   }
-  const std::vector<std::string> args =
-      dosArguments({std::string(reinterpret_cast<const char*>(data), size)});
-  if (!staysInside(args)) return -1;
+  const CommandLine line = readCommandWords(wordsOf(data, size));
+  if (!staysInside(line)) return -1;
 
-  FuzzRun r(args);
+  FuzzRun r(line.args, line.hostPaths);
   if (r.call(readCommandLine)) checkAccepted(r.run);
   FUZZ_CHECK(r.exitCode == 0 && r.report.empty());
   char cwd[PATH_MAX];

@@ -1,12 +1,17 @@
 // The terminal key decoder over arbitrary input bytes. Checked: every key takes at least
-// one byte and only bytes that are there, gives a character code (1-255) or 0 and a scan
-// code, a key left waiting for more bytes is short, idle input always resolves, and the
+// one byte and only bytes that are there, gives a character code (1-255, or kUnicodeKey
+// plus the code point of a UTF-8 character the code page lacks, never one it has) or 0
+// and a scan code, a key left waiting for more bytes is short, idle input always resolves, and the
 // keys do not depend on how the terminal's reads split the bytes.
 //
 // Input: byte0 seeds the sizes of the reads; the rest is what the terminal sends.
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#include "screen/cp437.h"
 #include "screen/key_decoder.h"
+#include "screen/unicode_text.h"
 #include "support/fuzz_support.h"
 
 using namespace gifscrib;
@@ -27,7 +32,19 @@ DecodedKey checkedDecode(std::span<const std::uint8_t> bytes, InputPause pause) 
   FUZZ_CHECK(!bytes.empty());
   FUZZ_CHECK(key.consumed >= 1 && key.consumed <= bytes.size());
   FUZZ_CHECK(key.codeCount >= 0 && key.codeCount <= 2);
-  if (key.codeCount == 1) FUZZ_CHECK(key.codes[0] >= 1 && key.codes[0] <= 255);
+  if (key.codeCount == 1 && key.codes[0] >= kUnicodeKey) {
+    const char32_t code = static_cast<char32_t>(key.codes[0] - kUnicodeKey);
+    FUZZ_CHECK(code >= 0x80 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF));
+    std::string utf8;
+    appendUtf8(utf8, code);
+    FUZZ_CHECK(key.consumed == utf8.size());
+    FUZZ_CHECK(std::equal(utf8.begin(), utf8.end(), bytes.begin(), [](char a, std::uint8_t b) {
+      return static_cast<std::uint8_t>(a) == b;
+    }));
+    for (int c = 1; c < 256; ++c) FUZZ_CHECK(cp437Glyph(static_cast<std::uint8_t>(c)) != utf8);
+  } else if (key.codeCount == 1) {
+    FUZZ_CHECK(key.codes[0] >= 1 && key.codes[0] <= 255);
+  }
   if (key.codeCount == 2) FUZZ_CHECK(key.codes[0] == 0 && key.codes[1] >= 1 && key.codes[1] <= 255);
   if (pause == InputPause::mayFollow) {
     // What is complete already is decoded the same once the input is idle.

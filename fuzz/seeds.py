@@ -183,6 +183,16 @@ def main():
         "pic /", "pic/v", "pic " + "n" * 100, 'pic "' + "w " * 80 + '"',
     ]
     write("command_line", {"line-%02d" % i: s.encode() for i, s in enumerate(lines)})
+    # Words separated by NUL bytes: host paths, which stay whole and are never switches.
+    words = [
+        ["SUB/INNER.GIF"], ["SUB/INNER.GIF", "/v"], ["my pic.gif"], ["/x", "my pic.gif"],
+        ["/a", "SUB/"], ["SUB", "/a"], ["SUB/", "/A"], ["pic", "SUB/Text.txt"],
+        ["SUB/INNER.GIF", "SUB/Text.txt", "/s2"], ["pic", "SUB/"], ["SUB/none.gif"],
+        ["pic", '"see', "SUB/INNER.GIF", 'here"'], ["./PIC.GIF", "/b/c/x"],
+        ["DIR.GIF/", "pic"], ["SUB/INNER.GIF", "pic"], ["/b", "my pic.gif", "a b"],
+    ]
+    write("command_line", {"host-%02d" % i: b"\0".join(w.encode() for w in ws)
+                           for i, ws in enumerate(words)})
 
     keys = {
         "letters": b"aZ9 q\r\n\t\x7f\x08\x00\x1a",

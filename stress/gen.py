@@ -7,11 +7,16 @@ import os
 
 import model
 
-DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
+# The real GIF files the tests use: Pillow's test images, and encoder output whose image
+# data holds 0x21 0xFE pairs that validate.
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DATA = [os.path.join(ROOT, "tests", "data", "gif-corpus"),
+        os.path.join(ROOT, "tests", "data", "encoded")]
 
 
 def sample_names():
-    return sorted(n for n in os.listdir(DATA) if n.lower().endswith(".gif"))
+    return sorted(os.path.join(d, n) for d in DATA for n in os.listdir(d)
+                  if n.lower().endswith(".gif"))
 
 
 def encoded_gif(rng):
@@ -188,7 +193,8 @@ def random_gif(rng, wide):
         if wide and rng.random() < 0.04:
             return tiny_gif(rng)
         if rng.random() < 0.35:
-            base = open(os.path.join(DATA, rng.choice(sample_names())), "rb").read()
+            with open(rng.choice(sample_names()), "rb") as f:
+                base = f.read()
         else:
             base = encoded_gif(rng)
         parts = split_blocks(base)
@@ -210,6 +216,17 @@ def random_gif(rng, wide):
             blocks = near_chunk_edge(rng, head, blocks)
         if rng.random() < 0.2:
             head = head[:4] + b"7" + head[5:]
+        if rng.random() < 0.06 and blocks and rest[:1] == b"\x3b":
+            # Stray zeros before the trailer put a comment's 0x21 0xFE right around the
+            # start of a chunk of the search that reads from the end of the file.
+            size = len(head) + sum(len(b) for b in blocks) + 1
+            starts = [len(head) + sum(len(b) for b in blocks[:i])
+                      for i, b in enumerate(blocks) if b[1:2] == b"\xfe"]
+            if starts:
+                target = (rng.choice(starts) + 1 + model.CHUNK * rng.randint(1, 2)
+                          + rng.randint(-2, 1))
+                if target > size:
+                    blocks = blocks + [b"\x00" * (target - size)]
         if blocks and blocks[-1][1:2] == b"\xfe" and rng.random() < 0.15:
             # No trailer behind a last comment: zeros, one stray byte, or a few bytes.
             end = rng.choice([b"\x00", b"\x00" * 5, b"J", b"\x00\x00J", b"\x00JK"])
@@ -235,10 +252,18 @@ def text_file(rng):
 
 
 def quoted_text(rng):
+    """A text to embed as typed between the quotes: words of printable characters (some
+    beyond ASCII), now and then with several blanks or a tab between them."""
     words = []
+    alphabet = "abcdefghijklmnopqrstuvwxyzABC0123456789.,;:-_!?'()[]{}*#"
     for _ in range(rng.randint(1, 8)):
-        w = "".join(rng.choice("abcdefghijklmnopqrstuvwxyzABC0123456789.,;:-_!?'()[]{}*#")
-                    for _ in range(rng.randint(1, 12)))
+        letters = alphabet + ("\u00e9\u00fc\u20ac\u2713" if rng.random() < 0.1 else "")
+        w = "".join(rng.choice(letters) for _ in range(rng.randint(1, 12)))
         words.append(w)
-    text = " ".join(words)[:100]
-    return text.strip() or "x"
+    text = words[0]
+    for w in words[1:]:
+        gap = rng.choice([" "] * 8 + ["  ", "\t", " \t "])
+        if len((text + gap + w).encode()) > 100:
+            break
+        text += gap + w
+    return text

@@ -6,6 +6,9 @@ after the run. The soak driver compares them byte for byte with what the real pr
 Everything here is written from the program's documented behaviour, not from its code.
 """
 
+import os
+import re
+
 TRAILER = 0x3B
 INTRODUCER = 0x21
 COMMENT_LABEL = 0xFE
@@ -64,27 +67,28 @@ def walk_blocks(gif, p=None):
     """Follows the block structure from offset p (a block boundary; by default the first
     block after the logical screen and its colour table).
 
-    Returns (comments, resume): the comment extensions met at block boundaries, and the
-    offset from which the structure could not be followed (a byte that starts no block, a
-    block running past the end, or the byte after the trailer), or None when the walk ran
-    cleanly to the end of the file without a trailer. An extension 0x21 0xFE 0x00 with no
-    data is a comment only in the program's empty form 0x21 0xFE 0x00 0x00.
+    Returns (comments, resume, why): the comment extensions met at block boundaries, and
+    the offset from which the structure could not be followed with the reason: "stray" (a
+    byte that starts no block), "cut" (a block, or the logical screen, running past the end
+    of the file) or "trailer" (resume is the byte after it); resume is None when the walk
+    ran cleanly to the end of the file without a trailer. An extension 0x21 0xFE 0x00 with
+    no data is a comment only in the program's empty form 0x21 0xFE 0x00 0x00.
     """
     comments = []
     if p is None:
         if len(gif) < 13:
-            return comments, SIGNATURE
+            return comments, SIGNATURE, "cut"
         p = 13 + _colour_table(gif[10])
         if p > len(gif):
-            return comments, SIGNATURE
+            return comments, SIGNATURE, "cut"
     while p < len(gif):
         b = gif[p]
         if b == INTRODUCER:
             if p + 1 >= len(gif):
-                return comments, p
+                return comments, p, "cut"
             nxt = _past_sub_blocks(gif, p + 2)
             if nxt is None:
-                return comments, p
+                return comments, p, "cut"
             if gif[p + 1] == COMMENT_LABEL:
                 end = nxt - 1
                 data = data_of(gif, Comment(p, end, 0))
@@ -95,19 +99,19 @@ def walk_blocks(gif, p=None):
             p = nxt
         elif b == IMAGE_SEPARATOR:
             if p + 9 >= len(gif):
-                return comments, p
+                return comments, p, "cut"
             q = p + 10 + _colour_table(gif[p + 9]) + 1
             nxt = _past_sub_blocks(gif, q)
             if nxt is None:
-                return comments, p
+                return comments, p, "cut"
             p = nxt
         elif b == 0x00:
             p += 1  # a stray byte between blocks, as /t+ leaves one
         elif b == TRAILER:
-            return comments, p + 1
+            return comments, p + 1, "trailer"
         else:
-            return comments, p
-    return comments, None
+            return comments, p, "stray"
+    return comments, None, None
 
 
 def validate(gif, c):
@@ -165,10 +169,19 @@ def pair_candidates(gif, start):
 
 def find_comments(gif):
     """Every comment of the file, in file order. The blocks are followed from the logical
-    screen on; where they cannot be (and behind the trailer) every 0x21 0xFE pair that
-    passes the validation is a comment, and right behind it the blocks are followed again."""
-    comments, resume = walk_blocks(gif)
+    screen on. Where they cannot be, every 0x21 0xFE pair that passes the validation is a
+    comment: behind the trailer and from a byte that starts no block, the blocks are
+    followed again right behind such a comment; from a block cut short by the end of the
+    file, everything to the end is that block's, so the pairs are taken to the end (a pair
+    inside such a comment's data included, as the pair rule always had it)."""
+    comments, resume, why = walk_blocks(gif)
     while resume is not None:
+        if why == "cut":
+            for c in pair_candidates(gif, resume):
+                v = validate(gif, c)
+                if v is not None:
+                    comments.append(Comment(c, v[0], v[1]))
+            break
         found = None
         for c in pair_candidates(gif, resume):
             v = validate(gif, c)
@@ -178,7 +191,7 @@ def find_comments(gif):
         if found is None:
             break
         comments.append(found)
-        more, resume = walk_blocks(gif, found.end + 1)
+        more, resume, why = walk_blocks(gif, found.end + 1)
         comments += more
     return comments
 
@@ -277,6 +290,13 @@ def byte_before_trailer_is_spare(gif, size):
     return p == target and gif[target] == 0x00
 
 
+def quoted_bytes(typed):
+    """The quoted text as the program gets it: the command line is split at blanks, tabs
+    and other control characters and its words joined by single blanks."""
+    words = re.split(rb"[\x00-\x20]+", os.fsencode(typed))
+    return b" ".join(w for w in words if w)
+
+
 def embedded_bytes(op, text_bytes):
     """The new extension's bytes from its 0x21 to the trailer."""
     s, e = op.start_lines, op.end_lines
@@ -297,7 +317,7 @@ def embedded_bytes(op, text_bytes):
         final = bytearray(b"\r\n" * s if full == 0 else b"")
         final += text[pos:]
     else:
-        final = bytearray(b"\r\n" * s) + op.quoted.encode("latin-1")
+        final = bytearray(b"\r\n" * s) + quoted_bytes(op.quoted)
     if op.trim_end or e > 0:
         while final and final[-1] in (0x0A, 0x0D, 0x1A):
             final.pop()

@@ -32,6 +32,8 @@ TEXTS = ["T1.TXT", "T2.TXT", "T3.TXT"]
 WIDE = False         # comments are found by the block structure
 TMINUS = False       # /t- takes only a spare 0x00 before the trailer
 PARALLEL = False     # a run that changes the GIF file locks it
+LONG = False         # a long run (not the bounded slice): larger texts in the meetings
+KEYS = True          # keys can be given at the moment the program waits for one
 
 
 class Disagreement(Exception):
@@ -152,7 +154,7 @@ def render(rng, op):
         return [gif_arg]
     others = [[gif_arg]]
     if op.text_kind == "quote":
-        words = op.quoted.split(" ")
+        words = re.split(r"[ \t]+", op.quoted)
         if rng.random() < 0.5:
             others.append(['"' + op.quoted + '"'])
         else:
@@ -241,11 +243,19 @@ def probe_program():
         TMINUS = "PROBLEM: With  /t-" in transcript
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    # A key is given once the program waits for one, which /proc/PID/syscall shows; where
+    # it cannot be read, every confirmation gets the end of input.
+    global KEYS
+    try:
+        with open("/proc/self/syscall") as f:
+            KEYS = bool(f.read().split())
+    except OSError:
+        KEYS = False
     PARALLEL = os.environ.get("SOAK_PARALLEL") == "1" or any(
         "F_OFD_SETLK" in open(os.path.join(dp, n), errors="replace").read()
         for dp, _, names in os.walk(os.path.join(ROOT, "src")) for n in names)
-    print("soak: structural search %s, /t- spare-byte rule %s, lock %s" % tuple(
-        "yes" if v else "no (kept out)" for v in (WIDE, TMINUS, PARALLEL)), flush=True)
+    print("soak: structural search %s, /t- spare-byte rule %s, lock %s, keys at prompts %s" % tuple(
+        "yes" if v else "no (kept out)" for v in (WIDE, TMINUS, PARALLEL, KEYS)), flush=True)
 
 
 def old_tminus_allows(gif, z):
@@ -278,7 +288,8 @@ def known_difference(files, op, want, mrun):
     if not TMINUS and mrun.embed_input is not None and op.before:
         gif = mrun.embed_input
         z = model.filler_start(gif) if gif[-1:] in (b"\x00", b"\x1a") else len(gif)
-        if z is not None and old_tminus_allows(gif, z) != model.byte_before_trailer_is_spare(gif, z):
+        new_rule = model.byte_before_trailer_is_spare(gif, z) if z is not None else None
+        if z is not None and old_tminus_allows(gif, z) != new_rule:
             return "the /t- rules differ"
     return None
 
@@ -324,9 +335,11 @@ def describe_difference(want, got):
     lines = []
     for n in sorted(set(want) | set(got)):
         if n not in got:
-            lines.append("  %s: the model has it (%d bytes), the program made none" % (n, len(want[n])))
+            lines.append("  %s: the model has it (%d bytes), the program made none"
+                         % (n, len(want[n])))
         elif n not in want:
-            lines.append("  %s: the program made it (%d bytes), the model has none" % (n, len(got[n])))
+            lines.append("  %s: the program made it (%d bytes), the model has none"
+                         % (n, len(got[n])))
         elif want[n] != got[n]:
             a, b = want[n], got[n]
             i = next((k for k in range(min(len(a), len(b))) if a[k] != b[k]), min(len(a), len(b)))
@@ -404,7 +417,7 @@ def sequence(seed, stop_at=None, keep=None, log=None):
                 op, args = draw_op(rng, files)
                 probe, probe_run = model.run_once(files, GIF, op, None)
                 key = None
-                if probe_run.confirmations and op.view is None:
+                if probe_run.confirmations and op.view is None and KEYS:
                     key = rng.choice(["y", "Y", "n", None])
                 want, mrun = model.run_once(files, GIF, op, key)
                 reason = known_difference(files, op, want, mrun)
@@ -412,9 +425,11 @@ def sequence(seed, stop_at=None, keep=None, log=None):
                     break
                 STATS["redrawn: " + reason] += 1
             if stop_at is not None and step == stop_at:
-                print("the directory %s holds the files before step %d; the step runs:" % (work, step))
-                print("  cd %s && %s %s%s" % (work, program(), " ".join(shell_quote(a) for a in args),
-                                             "" if key is None else "   (key %r at the prompt)" % key))
+                print("the directory %s holds the files before step %d; the step runs:"
+                      % (work, step))
+                print("  cd %s && %s %s%s" % (
+                    work, program(), " ".join(shell_quote(a) for a in args),
+                    "" if key is None else "   (key %r at the prompt)" % key))
                 print("the model expects: %s" % "; ".join(mrun.events))
                 return runs
             code, transcript = run_program(args, work, key)
@@ -429,7 +444,8 @@ def sequence(seed, stop_at=None, keep=None, log=None):
                 problems.append("a run-time error")
             if got != want:
                 problems.append("files differ:\n" + describe_difference(want, got))
-            if GIF in got and not decodes_as_before(baseline, decode_signature(os.path.join(work, GIF))):
+            decoded = decode_signature(os.path.join(work, GIF)) if GIF in got else baseline
+            if not decodes_as_before(baseline, decoded):
                 problems.append("gifsicle decodes the images differently from before")
             if log:
                 log("step %d: %s -> %s" % (step, " ".join(args), "; ".join(mrun.events)))
@@ -455,9 +471,10 @@ def shell_quote(a):
 
 # ---- runs on one file at once -------------------------------------------------------------
 
-def parallel(seed):
+def parallel(seed, keep=False):
     """Several runs at once on one file: afterwards the file holds exactly its earlier
-    comments and those of the runs that said "Completed.", each whole. Returns the runs."""
+    comments and those of the runs that said "Completed.", each whole. Returns the runs.
+    With keep, the directory stays (with the file as it was, BASE.GIF) and is named."""
     global GIF
     GIF = "PIC.GIF"
     rng = random.Random(seed)
@@ -468,13 +485,26 @@ def parallel(seed):
             # at its end (in a file that is cut short, a comment put where the trailer should
             # be can become part of an image's data, depending on what else was put there).
             base = gen.random_gif(rng, WIDE)
-            if model.walk_blocks(base)[1] == len(base):
+            if not (len(base) > 13 and base[-1] == 0x3B
+                    and model.walk_blocks(base)[1] == len(base)):
+                continue
+            # ... and where /t+ makes no comment of the extension before the trailer.
+            datas = [model.data_of(base, c) for c in model.find_comments(base)]
+            after, _ = model.run_once({GIF: base}, GIF, model.Op(text_kind="quote", quoted="p",
+                                                                 after=True), None)
+            now = [model.data_of(after[GIF], c) for c in model.find_comments(after[GIF])]
+            if now == datas + [b"p"]:
                 break
         with open(os.path.join(work, GIF), "wb") as f:
             f.write(base)
+        if keep:
+            with open(os.path.join(work, "BASE.GIF"), "wb") as f:
+                f.write(base)
+            print("the directory %s keeps the runs' files; BASE.GIF is the file before" % work)
         before = [model.data_of(base, c) for c in model.find_comments(base)]
         baseline = decode_signature(os.path.join(work, GIF))
         procs = []
+        big = rng.random() < 0.2  # long runs: now and then texts of 2-3 MB each
         for i in range(rng.randint(3, 8)):
             op = model.Op()
             tag = "run%d-%d" % (seed, i)
@@ -484,6 +514,8 @@ def parallel(seed):
             else:
                 name = "P%d.TXT" % i
                 size = rng.choice([10, 1000, 100000, 600000])
+                if LONG and big:
+                    size = rng.randint(2000000, 3000000)
                 body = (tag + " ").encode() * (size // (len(tag) + 1) + 1)
                 with open(os.path.join(work, name), "wb") as f:
                     f.write(body[:size])
@@ -492,6 +524,8 @@ def parallel(seed):
             if rng.random() < 0.3:
                 op.after = True
                 args.append("/t+")
+            if rng.random() < 0.2:
+                args.append("/b")  # the backup: the file as one moment left it
             data = model.embedded_bytes(op, open(os.path.join(work, op.text_name), "rb").read()
                                         if op.text_kind == "file" else b"")
             probe = model.find_comments(b"GIF89a" + bytes(7) + data)
@@ -500,6 +534,8 @@ def parallel(seed):
             p = subprocess.Popen([program()] + args, cwd=work, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=err)
             procs.append((p, err, expect, args))
+            if keep:
+                print("  gifscrib " + " ".join(shell_quote(a) for a in args))
         for _ in range(rng.randint(0, 3)):
             # Readers: a count, or an extraction of the last comment, which must then hold
             # the last comment of some moment: the file's own or one run's.
@@ -516,6 +552,8 @@ def parallel(seed):
             transcript = err.read().decode("utf-8", "replace")
             if code != 0:
                 problems.append("gifscrib %s: exit code %s" % (" ".join(args), code))
+            if keep:
+                print("gifscrib %s:\n%s" % (" ".join(shell_quote(a) for a in args), transcript))
             if expect is not None and "Completed." in transcript:
                 completed.append(expect)
         with open(os.path.join(work, GIF), "rb") as f:
@@ -526,12 +564,20 @@ def parallel(seed):
                 with open(os.path.join(work, n), "rb") as f:
                     if f.read() not in possible:
                         problems.append("%s holds no comment that was ever the last" % n)
+        for n in sorted(os.listdir(work)):
+            if ".BK" in n:
+                with open(os.path.join(work, n), "rb") as f:
+                    backup = f.read()
+                held = [model.data_of(backup, c) for c in model.find_comments(backup)]
+                if held[:len(before)] != before or any(c not in completed for c in held):
+                    problems.append("%s holds no moment of the file: %d comments" % (n, len(held)))
         found = [model.data_of(final, c) for c in model.find_comments(final)]
         if sorted(found) != sorted(completed):
             missing = [c[:24] for c in completed if c not in found]
             extra = [c[:24] for c in found if c not in completed]
             problems.append("the comments differ: %d expected, %d found; missing %s; not written"
-                            " by any completed run %s" % (len(completed), len(found), missing, extra))
+                            " by any completed run %s"
+                            % (len(completed), len(found), missing, extra))
         if not decodes_as_before(baseline, decode_signature(os.path.join(work, GIF))):
             problems.append("gifsicle decodes the images differently from before")
         if problems:
@@ -539,7 +585,8 @@ def parallel(seed):
                                % (seed, "\n".join(problems), seed))
         return len(procs)
     finally:
-        shutil.rmtree(work, ignore_errors=True)
+        if not keep:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 # ---- entry ------------------------------------------------------------------------------
@@ -557,8 +604,11 @@ def main():
     ap.add_argument("--step", type=int)
     ap.add_argument("--parallel", type=int)
     ap.add_argument("--verbose", action="store_true")
+    ap.add_argument("--keep", action="store_true", help="with --parallel: keep the directory")
     a = ap.parse_args()
     probe_program()
+    global LONG
+    LONG = not a.slice
     log = print if a.verbose else None
 
     if a.replay is not None:
@@ -571,13 +621,16 @@ def main():
         return 0
     if a.parallel is not None:
         try:
-            print("parallel seed %d: %d runs agree" % (a.parallel, parallel(a.parallel)))
+            print("parallel seed %d: %d runs agree" % (a.parallel, parallel(a.parallel, a.keep)))
         except Disagreement as d:
             print(d)
             return 1
         return 0
 
     if a.slice:
+        import model_check
+        if model_check.main():
+            return 1
         seeds, par_seeds, until = SLICE, PARALLEL_SLICE if PARALLEL else [], None
     else:
         start = a.seed if a.seed is not None else random.SystemRandom().randrange(1 << 30)

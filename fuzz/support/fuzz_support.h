@@ -43,7 +43,8 @@ Bytes readFile(const std::string& name);
 
 // A run on a memory console with no keys queued (a key read gives Esc, no key waits).
 struct FuzzRun {
-  explicit FuzzRun(std::vector<std::string> arguments = {}) : run(console, std::move(arguments)) {}
+  explicit FuzzRun(std::vector<std::string> arguments = {}, std::vector<bool> hostPaths = {})
+      : run(console, std::move(arguments), std::move(hostPaths)) {}
 
   // Opens the named file of the working directory as the run's GIF file.
   void openGif(const std::string& name);

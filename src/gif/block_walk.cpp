@@ -97,6 +97,21 @@ WalkEvent BlockWalk::next(std::span<const std::uint8_t> bytes, std::int64_t firs
         // The hot loop: hop from size byte to size byte within the bytes at hand.
         std::int64_t p = at_;
         std::uint8_t size = b;
+        // Image data is mostly sub-blocks of one size: eight of them are passed over at a
+        // time when their size bytes agree, loaded side by side rather than each after the
+        // one before it (the walk then keeps up with reading the file).
+        if (size != 0) {
+          const std::int64_t step = 1 + size;
+          const std::int64_t bound = std::min(limit, fileSize_) - 8 * step;
+          while (p < bound) {
+            const std::uint8_t* q = base + (p - first);
+            const bool same = (q[step] == size) & (q[2 * step] == size) & (q[3 * step] == size) &
+                              (q[4 * step] == size) & (q[5 * step] == size) &
+                              (q[6 * step] == size) & (q[7 * step] == size) & (q[8 * step] == size);
+            if (!same) break;
+            p += 8 * step;
+          }
+        }
         while (size != 0) {
           p += 1 + size;
           if (p >= limit || p >= fileSize_) break;

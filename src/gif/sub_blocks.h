@@ -41,6 +41,19 @@ class SubBlockCursor {
   ForwardReader in_;
 };
 
+// Hands the data of the comment whose introducer is at commentStart to check.take(data),
+// one sub-block at a time in file order, while check.valid() holds, up to the terminator
+// or the end of the file; returns the check.
+template <typename Check>
+Check checkCommentData(File& file, std::int64_t commentStart, Check check) {
+  SubBlockCursor blocks(file, commentStart + 2);
+  for (std::optional<SubBlock> block = blocks.next(); block && block->size != 0 && check.valid();
+       block = blocks.next()) {
+    check.take(block->data);
+  }
+  return check;
+}
+
 // Ends the run for a comment whose sub-blocks run past the end of the file.
 [[noreturn]] void subBlocksPastEnd(File& file, std::string_view detail);
 

@@ -119,13 +119,7 @@ std::vector<std::uint8_t> commentDataStart(File& gif, const CommentSpot& target,
 }
 
 bool isUnicodeComment(File& gif, std::int64_t startOffset) {
-  Utf8TextCheck check;
-  SubBlockCursor blocks(gif, startOffset + 2);
-  for (std::optional<SubBlock> block = blocks.next(); block && block->size != 0 && check.valid();
-       block = blocks.next()) {
-    check.take(block->data);
-  }
-  return check.isUnicodeText();
+  return checkCommentData(gif, startOffset, Utf8TextCheck{}).isUnicodeText();
 }
 
 namespace {

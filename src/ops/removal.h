@@ -49,6 +49,6 @@ void showCommentPreview(Console& console, std::span<const std::uint8_t> data,
 void truncateAtComment(Run& run);
 // Overwrites every data byte of the comment with a space, as part of change; sizes and
 // terminator stay.
-void eraseComment(Run& run, const CommentSpot& target, ChangeGuard& change);
+void eraseComment(Run& run, const CommentSpot& target, ChangeGuard& guard);
 
 }  // namespace gifscrib

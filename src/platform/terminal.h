@@ -98,6 +98,7 @@ class TerminalDevice final : public TerminalPort {
 
  private:
   TerminalDevice(int fd, int columns, int rows) : fd_(fd), columns_(columns), rows_(rows) {}
+  int readNextByte(int timeoutMs, bool wakeOnEvents);
   int fd_;
   int columns_;
   int rows_;

@@ -131,14 +131,15 @@ void drainWakePipe() {
 }
 
 // Waits until fd can be read: 1, 0 after the time-out, -1 when it failed, kInputEvent when
-// a window change or a return from a stop came first.
-int waitReadable(int fd, int timeoutMs) {
+// a window change or a return from a stop came first (only with wakeOnEvents).
+int waitReadable(int fd, int timeoutMs, bool wakeOnEvents = true) {
   pollfd p[2] = {{fd, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+  const bool watchPipe = wakeOnEvents && gWakePipe[0] >= 0;
   for (;;) {
-    if (gWindowChanged || gResumed) return kInputEvent;
-    const int ready = poll(p, gWakePipe[0] >= 0 ? 2 : 1, timeoutMs);
+    if (wakeOnEvents && (gWindowChanged || gResumed)) return kInputEvent;
+    const int ready = poll(p, watchPipe ? 2 : 1, timeoutMs);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready > 0 && (p[1].revents & POLLIN) != 0) {
+    if (ready > 0 && watchPipe && (p[1].revents & POLLIN) != 0) {
       drainWakePipe();
       if (gWindowChanged || gResumed) return kInputEvent;
       if ((p[0].revents & POLLIN) == 0) continue;
@@ -244,7 +245,8 @@ std::optional<TerminalPosition> TerminalDevice::askCursorPosition(std::string& s
   for (;;) {
     const long long left = deadline - milliseconds();
     if (left <= 0) break;
-    const int byte = readByte(static_cast<int>(left));
+    // The answer is waited for whatever happens to the window meanwhile.
+    const int byte = readNextByte(static_cast<int>(left), false);
     if (byte < 0) break;
     received += static_cast<char>(byte);
     if (byte == 'R' && endsWithPositionAnswer(received, at)) {
@@ -262,8 +264,10 @@ void TerminalDevice::write(std::string_view bytes) {
 
 bool TerminalDevice::inputWaiting() { return waitReadable(fd_, 0) == 1; }
 
-int TerminalDevice::readByte(int timeoutMs) {
-  const int ready = waitReadable(fd_, timeoutMs);
+int TerminalDevice::readByte(int timeoutMs) { return readNextByte(timeoutMs, true); }
+
+int TerminalDevice::readNextByte(int timeoutMs, bool wakeOnEvents) {
+  const int ready = waitReadable(fd_, timeoutMs, wakeOnEvents);
   if (ready == kInputEvent) return kInputEvent;
   if (ready == 0) return kInputNotReady;
   if (ready < 0) return kInputEnded;

@@ -86,6 +86,23 @@ void Console::splitWidePairs(int first, int last, int row) {
   }
 }
 
+void Console::keepWidePairsWhole() {
+  for (int r = 1; r <= rows_; ++r) {
+    for (int c = 1; c <= columns_; ++c) {
+      Cell& cell = at(c, r);
+      const bool head =
+          cell.glyph != kNoGlyph && cell.glyph != kWideTail && glyphs_.width(cell.glyph) == 2;
+      if (head && (c == columns_ || at(c + 1, r).glyph != kWideTail)) {
+        cell = Cell{' ', cell.attr};
+      } else if (cell.glyph == kWideTail) {
+        const Cell& left = at(c - 1 < 1 ? 1 : c - 1, r);
+        const bool paired = c > 1 && left.glyph != kWideTail && glyphs_.width(left.glyph) == 2;
+        if (!paired) cell = Cell{' ', cell.attr};
+      }
+    }
+  }
+}
+
 void Console::placeGlyphs(int column, int row, std::span<const Cell> glyphs) {
   if (row < 1 || row > rows_ || column < 1 || column > columns_) return;
   int c = column;

@@ -102,7 +102,10 @@ class Console {
   // Video memory as the emulated BIOS sees it: rows of cells, top row first.
   std::span<Cell> cells() { return cells_; }
   std::span<const Cell> cells() const { return cells_; }
-  void cellsChanged() {  // after writing through cells()
+  // After writing through cells(): a two-column glyph that lost one of its halves there
+  // loses the other too (it becomes a blank).
+  void cellsChanged() {
+    keepWidePairsWhole();
     cellsReplaced();
     changed();
   }
@@ -141,6 +144,7 @@ class Console {
  private:
   void placeGlyph(std::uint8_t byte);
   void reshape(int columns, int rows);
+  void keepWidePairsWhole();
   // Before cells [first, last] of a row are replaced: a two-column glyph that only half
   // lies inside loses its other half, which becomes a blank.
   void splitWidePairs(int first, int last, int row);

@@ -11,6 +11,11 @@ namespace {
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::uint8_t kDefaultAttribute = 0x07;
 const Cell kBlank{' ', kDefaultAttribute};
+// The alternate screen, and with it the wheel sent as cursor keys there (xterm's
+// alternate scroll mode): the viewer scrolls by lines with the wheel, and the mouse is
+// never captured, so selecting text still works.
+constexpr std::string_view kEnterFullScreen = "\x1b[?1049h\x1b[?1007h";
+constexpr std::string_view kLeaveFullScreen = "\x1b[?1007l\x1b[?1049l";
 
 }  // namespace
 
@@ -191,7 +196,7 @@ void TerminalRenderer::render(const Console& console, std::string& out) {
   const GlyphPool& glyphs = console.glyphs();
   if (reenterAlternate_) {
     setAttribute(kDefaultAttribute, out);
-    out += "\x1b[?1049h";
+    out += kEnterFullScreen;
     reenterAlternate_ = false;
   }
   clearIfUnknown(out);
@@ -247,7 +252,7 @@ void TerminalRenderer::render(const Console& console, std::string& out) {
 void TerminalRenderer::enterAlternateScreen(std::string& out) {
   if (alternate_) return;
   setAttribute(kDefaultAttribute, out);  // the switch clears the screen in these colours
-  out += "\x1b[?1049h";
+  out += kEnterFullScreen;
   savedMain_ = screen_;
   alternate_ = true;
   std::fill(screen_.shown.begin(), screen_.shown.end(), kBlank);
@@ -261,7 +266,7 @@ void TerminalRenderer::leaveAlternateScreen(std::span<const Cell> cells, std::st
   // The main screen comes back as it was at the switch, colours and cursor included;
   // what the alternate screen still had to show is of no interest any more.
   setAttribute(kDefaultAttribute, out);
-  out += "\x1b[?1049l";
+  out += kLeaveFullScreen;
   scrolledCells_.clear();
   scrolledMarks_.clear();
   screen_ = savedMain_;
@@ -291,7 +296,7 @@ std::string TerminalRenderer::giveBackSequence() const {
   std::string out = "\x1b[0m";
   int column = screen_.cursorColumn;
   if (alternate_) {
-    out += "\x1b[?1049l";
+    out += kLeaveFullScreen;
     column = savedMain_.cursorColumn;
   }
   if (cursorHidden_ || !cursorVisibilityKnown_ || alternate_) out += "\x1b[?25h";

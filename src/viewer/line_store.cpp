@@ -200,13 +200,7 @@ class Loader {
 
 // Whether the comment's data, taken whole across its sub-blocks, is UTF-8 text.
 bool isUnicodeComment(File& gif, std::int64_t commentStart) {
-  Utf8TextCheck check;
-  SubBlockCursor blocks(gif, commentStart + 2);
-  for (std::optional<SubBlock> block = blocks.next(); block && block->size != 0 && check.valid();
-       block = blocks.next()) {
-    check.take(block->data);
-  }
-  return check.isUnicodeText();
+  return checkCommentData(gif, commentStart, Utf8TextCheck{}).isUnicodeText();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The benchmark's GIF generator: exact sizes, comments where they were asked for, image
-// data that decodes to exactly its pixels and holds no stray 0x21 0xFE, and files that
+// data that decodes to exactly its pixels and holds no stray 0x21 0xFE (or holds them at
+// the rate of real encoders' data, some passing a comment search's test), and files that
 // other GIF readers accept.
 #include <gtest/gtest.h>
 
@@ -92,7 +93,8 @@ Walked walk(const Bytes& b) {
     if (b[at] == 0x3B) {
       w.trailer = static_cast<std::int64_t>(at);
       return w;
-    } else if (b[at] == 0x21 && at + 1 < b.size() && b[at + 1] == 0xFE) {
+    }
+    if (b[at] == 0x21 && at + 1 < b.size() && b[at + 1] == 0xFE) {
       at += 2;
       if (!subBlocks(data)) w.problem = "comment cut short";
       w.comments[static_cast<std::int64_t>(start)] = std::string(data.begin(), data.end());
@@ -222,6 +224,68 @@ TEST(ImageData, FillsEveryBudget) {
   EXPECT_THROW(planImage(kMinImageBytes - 1, 40, 300), std::invalid_argument);
 }
 
+// Image data with chance pairs: the rate of real encoders' data, about 0.8 % of the pairs
+// passing the test a search by pairs makes, the pixels decoding as before, sub-blocks of
+// the size asked for, and the real comments where the blocks are.
+TEST(ImageData, ChancePairsAtTheRealRate) {
+  struct RateCase {
+    int subBlockSize;
+    double fewestPerMiB;
+    double mostPerMiB;
+  };
+  for (const RateCase& c : {RateCase{255, 10, 30}, RateCase{254, 40, 70}}) {
+    SCOPED_TRACE(c.subBlockSize);
+    GifPlan plan{16 * kMiB, {{Where::afterHeader, 0, "first"}, {Where::beforeTrailer, 0, "last"}}};
+    plan.imageData = {true, c.subBlockSize};
+    GifLayout layout;
+    const Bytes bytes = generate(plan, &layout);
+    ASSERT_EQ(plan.size, static_cast<std::int64_t>(bytes.size()));
+    const Walked w = walk(bytes);
+    ASSERT_EQ("", w.problem);
+    EXPECT_EQ((std::vector<std::int64_t>{781, endOffset(plan.size, "last")}), [&] {
+      std::vector<std::int64_t> offsets;
+      for (const auto& [offset, text] : w.comments) offsets.push_back(offset);
+      return offsets;
+    }());
+
+    // Every pair outside the two comments lies in image data.
+    std::int64_t pairs = 0;
+    std::int64_t passing = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+      if (bytes[i] != 0x21 || bytes[i + 1] != 0xFE ||
+          w.comments.contains(static_cast<std::int64_t>(i)))
+        continue;
+      ++pairs;
+      passing += pairPassesTheOldTest(bytes, i).value_or(false) ? 1 : 0;
+    }
+    EXPECT_EQ(layout.chancePairs.pairs, pairs);
+    EXPECT_EQ(layout.chancePairs.passing, passing);
+    EXPECT_GE(pairs, c.fewestPerMiB * 16);
+    EXPECT_LE(pairs, c.mostPerMiB * 16);
+    EXPECT_GE(passing, 1);
+    EXPECT_GE(passing * 1000, pairs * 4);   // 0.4 % at least
+    EXPECT_LE(passing * 1000, pairs * 15);  // 1.5 % at most
+
+    // Full sub-blocks of the size asked for, in the first image.
+    const std::size_t first = static_cast<std::size_t>(w.images.front()) + 11;
+    EXPECT_EQ(c.subBlockSize, bytes[first]);
+    EXPECT_EQ(c.subBlockSize, bytes[first + static_cast<std::size_t>(c.subBlockSize) + 1]);
+  }
+}
+
+TEST(ImageData, PassingPairsDecidedByTheirBytes) {
+  const Bytes passes{0x21, 0xFE, 2, 'a', 0, 0, 7};           // a last data byte 0x00 is allowed
+  const Bytes empty{0x21, 0xFE, 0, 0, 9};                    // the empty form
+  const Bytes zeroInside{0x21, 0xFE, 3, 'a', 0, 'b', 0, 1};  // 0x00 inside the data
+  const Bytes undecided{0x21, 0xFE, 5, 'a', 'b'};            // runs past the end
+  const Bytes nothingAfter{0x21, 0xFE, 1, 'a', 0};           // no byte after the terminator
+  EXPECT_EQ(std::optional<bool>(true), pairPassesTheOldTest(passes, 0));
+  EXPECT_EQ(std::optional<bool>(true), pairPassesTheOldTest(empty, 0));
+  EXPECT_EQ(std::optional<bool>(false), pairPassesTheOldTest(zeroInside, 0));
+  EXPECT_EQ(std::nullopt, pairPassesTheOldTest(undecided, 0));
+  EXPECT_EQ(std::nullopt, pairPassesTheOldTest(nothingAfter, 0));
+}
+
 struct RefusedCase {
   const char* name;
   GifPlan plan;
@@ -237,6 +301,8 @@ const RefusedCase kRefused[] = {
      {kHeaderBytes + commentBytes("x") + 1, {{Where::afterHeader, 0, "x"}}}},
     {"trailing bytes take the room", {kMiB, {}, kMiB - kHeaderBytes}},
     {"frame too large", {kMiB, {}, 0, 70000, 10}},
+    {"sub-blocks of 200", {kMiB, {}, 0, 2048, 2048, {true, 200}}},
+    {"sub-blocks of 254 without chance pairs", {kMiB, {}, 0, 2048, 2048, {false, 254}}},
 };
 
 TEST(GifGenerator, RefusesPlansItCannotMeet) {
@@ -288,26 +354,35 @@ bool haveTool(const char* name) {
 
 TEST(GifGenerator, OtherReadersAcceptIt) {
   if (!haveTool("giftext") || !haveTool("gifsicle")) GTEST_SKIP() << "giftext or gifsicle missing";
-  test::TempDir dir;
-  GifPlan plan{300000,
-               {{Where::afterHeader, 0, "one"},
-                {Where::atOffset, 150000, "two"},
-                {Where::beforeTrailer, 0, "three"}},
-               4,
-               400,
-               100};
-  writeGifFile(plan, dir.file("BIG.GIF"));
-  const std::string gif = dir.file("BIG.GIF");
-  // -p decodes every pixel; both fail on defective image data.
-  EXPECT_EQ(0, std::system(("giftext -p " + gif + " >/dev/null 2>&1").c_str()));
-  EXPECT_EQ(0,
-            std::system(("gifsicle --no-warnings --resize 8x8 " + gif + " -o /dev/null").c_str()));
-  const std::string listed = dir.file("listed.txt");
-  ASSERT_EQ(0, std::system(("gifsicle -I " + gif + " > " + listed).c_str()));
-  const Bytes text = dir.read("listed.txt");
-  const std::string info(text.begin(), text.end());
-  for (const char* comment : {"one", "two", "three"}) {
-    EXPECT_NE(std::string::npos, info.find(std::string("comment ") + comment)) << info;
+  for (const ImageData data : {ImageData{}, ImageData{true, 255}, ImageData{true, 254}}) {
+    SCOPED_TRACE(data.subBlockSize + (data.chancePairs ? 1000 : 0));
+    test::TempDir dir;
+    GifPlan plan{1000000,
+                 {{Where::afterHeader, 0, "one"},
+                  {Where::atOffset, 500000, "two"},
+                  {Where::beforeTrailer, 0, "three"}},
+                 4,
+                 400,
+                 1000,
+                 data};
+    writeGifFile(plan, dir.file("BIG.GIF"));
+    const std::string gif = dir.file("BIG.GIF");
+    // -p decodes every pixel; both fail on defective image data.
+    EXPECT_EQ(0, std::system(("giftext -p " + gif + " >/dev/null 2>&1").c_str()));
+    EXPECT_EQ(
+        0, std::system(("gifsicle --no-warnings --resize 8x8 " + gif + " -o /dev/null").c_str()));
+    const std::string listed = dir.file("listed.txt");
+    ASSERT_EQ(0, std::system(("gifsicle -I " + gif + " > " + listed).c_str()));
+    const Bytes text = dir.read("listed.txt");
+    const std::string info(text.begin(), text.end());
+    for (const char* comment : {"one", "two", "three"}) {
+      EXPECT_NE(std::string::npos, info.find(std::string("comment ") + comment)) << info;
+    }
+    std::size_t comments = 0;  // and no others
+    for (std::size_t at = info.find("comment "); at != std::string::npos;
+         at = info.find("comment ", at + 1))
+      ++comments;
+    EXPECT_EQ(3u, comments) << info;
   }
 }
 

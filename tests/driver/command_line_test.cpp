@@ -73,7 +73,7 @@ TEST(ReadCommandWords, HostPathsStayWholeAtTheirPlace) {
   for (const WordsCase& c : cases) {
     SCOPED_TRACE(c.name);
     const CommandLine line = readCommandWords(
-        c.words, [&](std::string_view w) { return c.existing.count(std::string(w)) > 0; });
+        c.words, [&](std::string_view w) { return c.existing.contains(std::string(w)); });
     EXPECT_EQ(c.args, line.args);
     EXPECT_EQ(c.hostPaths, line.hostPaths);
   }

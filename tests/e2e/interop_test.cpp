@@ -547,6 +547,24 @@ TEST(Interoperability, EncoderOutputWithPairsInItsImageData) {
   }
   std::sort(names.begin(), names.end());
   ASSERT_EQ(5u, names.size());
+  // The directory scan counts what gifsicle shows, file by file.
+  {
+    TempDir all;
+    std::string expected = "\n";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string file = "F" + std::to_string(i + 1) + ".GIF";
+      std::ifstream in(data + "/" + names[i], std::ios::binary);
+      all.write(file,
+                Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+      const std::size_t n = gifsicleComments(all.file(file)).size();
+      expected +=
+          file + std::string(6, ' ') + " contains" +
+          (n == 1 ? std::string(" 1 comment only.")
+                  : (n == 0 ? std::string(" no") : " " + std::to_string(n)) + " comments.") +
+          "\n";
+    }
+    EXPECT_EQ(expected, runDetached({"/a"}).err);
+  }
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     TempDir dir;

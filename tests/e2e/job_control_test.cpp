@@ -64,7 +64,7 @@ class JobControl : public ::testing::Test {
     if (!kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
     dir.write("pic.gif", GifBuilder().header().image().comment(numbered(60)).trailer().bytes());
   }
-  PtyOptions options() const {
+  static PtyOptions options() {
     PtyOptions o;
     o.asJob = true;
     o.locale = "C.UTF-8";
@@ -73,7 +73,7 @@ class JobControl : public ::testing::Test {
   }
   // Stopped with the terminal as found; continued with the screen painted again as it
   // was.
-  void expectStopAndContinue(PtySession& pty, const Shot& before) {
+  static void expectStopAndContinue(PtySession& pty, const Shot& before) {
     ASSERT_TRUE(pty.waitStopped());
     expectGivenBack(pty);
     const std::size_t sent = pty.output().size();
@@ -98,8 +98,13 @@ TEST_F(JobControl, CtrlZInTheViewer) {
   pty.send("\x1b[6~");
   ASSERT_TRUE(pty.waitForText(" Ln 25-48"));
   const Shot before = shoot(pty);
+  const std::size_t sent = pty.output().size();
   pty.send("\x1a");  // Ctrl-Z
   expectStopAndContinue(pty, before);
+  // The wheel's mode is given back with the alternate screen, and taken again.
+  const std::size_t reset = pty.output().find("\x1b[?1007l", sent);
+  ASSERT_NE(std::string::npos, reset);
+  EXPECT_NE(std::string::npos, pty.output().find("\x1b[?1007h", reset));
   pty.send("\x1b[B");  // the keys work as before
   ASSERT_TRUE(pty.waitForText(" Ln 26-49"));
   pty.send("q");

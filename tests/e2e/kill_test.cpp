@@ -201,8 +201,12 @@ TEST(StoppedBySignal, DuringAnExtractionLeavesNoExtractionFile) {
     }
     if (WIFSIGNALED(status)) {
       EXPECT_EQ(SIGTERM, WTERMSIG(status));
-      EXPECT_FALSE(dir.exists("X1.TXT"));
-      ++stoppedWhileWriting;
+      if (dir.exists("X1.TXT")) {
+        // The signal came after the extraction was complete and kept, before the end.
+        EXPECT_EQ(text.size(), dir.read("X1.TXT").size());
+      } else {
+        ++stoppedWhileWriting;
+      }
     } else {
       // It ended before the signal came: the file is whole.
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -46,7 +46,7 @@ class ResizeTerminal : public ::testing::Test {
     dir.write("pic.gif", GifBuilder().header().image().comment(numbered(60)).trailer().bytes());
   }
 
-  PtyOptions options(int columns, int rows) const {
+  static PtyOptions options(int columns, int rows) {
     PtyOptions o;
     o.columns = columns;
     o.rows = rows;

@@ -2,6 +2,7 @@
 // searched, the screen given back with the completion line; wide terminals; comment
 // bytes that a terminal would act on shown as glyphs.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "support/gif_builder.h"
 #include "support/pty_session.h"
@@ -142,6 +143,44 @@ TEST_F(ViewerTerminal, CommentBytesThatATerminalActsOnAreShownAsGlyphs) {
       pty.row(6));
   EXPECT_EQ(1, pty.screen().bells());
   expectGivenBack(pty);
+}
+
+// The wheel: the viewer asks the terminal to send it as cursor keys on the alternate
+// screen (alternate scroll mode) and gives that back on leaving, by every way out; the
+// mouse itself is never asked for.
+TEST_F(ViewerTerminal, WheelScrollsByLinesWithoutCapturingTheMouse) {
+  dir.write("pic.gif",
+            GifBuilder().header().image().comment(numbered("line", 40)).trailer().bytes());
+  for (const bool byKey : {true, false}) {
+    SCOPED_TRACE(byKey ? "left with q" : "ended by SIGTERM");
+    PtySession pty;
+    ASSERT_TRUE(pty.start({"pic", "/v"}, dir.path()));
+    ASSERT_TRUE(pty.waitForText(" Ln 1-24"));
+    const std::string& out = pty.output();
+    const std::size_t entered = out.find("\x1b[?1049h");
+    ASSERT_NE(std::string::npos, entered);
+    EXPECT_EQ(entered + 8, out.find("\x1b[?1007h"));
+    EXPECT_EQ(std::string::npos, out.find("\x1b[?1007l"));
+    pty.send("\x1b[B\x1b[B\x1b[B");  // what the terminal sends for the wheel turned down
+    ASSERT_TRUE(pty.waitForText(" Ln 4-27"));
+    pty.send("\x1bOA");  // and up, with the cursor keys in application mode
+    ASSERT_TRUE(pty.waitForText(" Ln 3-26"));
+    if (byKey) {
+      pty.send("q");
+      EXPECT_EQ(0, pty.waitExit());
+    } else {
+      pty.signal(SIGTERM);
+      EXPECT_EQ(128 + SIGTERM, pty.waitExit());
+    }
+    const std::size_t reset = pty.output().rfind("\x1b[?1007l");
+    ASSERT_NE(std::string::npos, reset);
+    EXPECT_GT(reset, pty.output().rfind("\x1b[?1007h"));
+    EXPECT_LT(reset, pty.output().rfind("\x1b[?1049l"));
+    for (const char* capture : {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h", "\x1b[?1006h"}) {
+      EXPECT_EQ(std::string::npos, pty.output().find(capture)) << capture + 1;
+    }
+    expectGivenBack(pty);
+  }
 }
 
 }  // namespace

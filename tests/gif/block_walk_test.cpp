@@ -39,13 +39,26 @@ Events walked(const Bytes& bytes, std::size_t piece) {
 }
 
 Bytes image(const Bytes& data) { return GifBuilder().imageWithData(data).bytes(); }
-Bytes slice(const Bytes& bytes, std::size_t n) { return Bytes(bytes.begin(), bytes.begin() + n); }
+Bytes slice(const Bytes& bytes, std::size_t n) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+}
 
 struct WalkCase {
   const char* name;
   Bytes file;
   Events events;
 };
+
+// An image whose data is count sub-blocks of size bytes each (7s), then a short one.
+Bytes imageOfSubBlocks(int count, int size) {
+  Bytes b = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x00, 0x08};
+  for (int i = 0; i < count; ++i) {
+    b.push_back(static_cast<std::uint8_t>(size));
+    b.insert(b.end(), static_cast<std::size_t>(size), 7);
+  }
+  b.insert(b.end(), {0x03, 0xFF, 0xFF, 0xFF, 0x00});
+  return b;
+}
 
 std::vector<WalkCase> walkCases() {
   const Bytes pairs = {0x21, 0xFE, 0x01, 0x41, 0x00, 0x21, 0xFE};  // pairs inside data
@@ -58,7 +71,24 @@ std::vector<WalkCase> walkCases() {
   localTable.push_back(0x00);
   const Bytes inData =
       GifBuilder().header().raw(gce).raw(image(pairs)).raw(localTable).trailer().bytes();
+  // Runs of sub-blocks of one size, longer and shorter than the walk passes over at once,
+  // with sizes of 0xFF in the data behind them.
+  const Bytes runs = GifBuilder()
+                         .header()
+                         .raw(imageOfSubBlocks(40, 255))
+                         .raw(imageOfSubBlocks(7, 255))
+                         .raw(imageOfSubBlocks(33, 254))
+                         .raw(imageOfSubBlocks(9, 3))
+                         .comment("after the runs")
+                         .raw(imageOfSubBlocks(17, 255))
+                         .trailer()
+                         .bytes();
+  const std::int64_t afterRuns = 13 + 4 * 16 + 40 * 256 + 7 * 256 + 33 * 255 + 9 * 4;
   return {
+      {"runs of sub-blocks of one size",
+       runs,
+       {{WalkEvent::comment, afterRuns},
+        {WalkEvent::trailer, static_cast<std::int64_t>(runs.size()) - 1}}},
       {"palette, comment, image, trailer",
        GifBuilder().paletteHeader().comment("hi").image().trailer().bytes(),
        {{WalkEvent::comment, 19}, {WalkEvent::trailer, 19 + 6 + 15}}},
@@ -112,7 +142,8 @@ std::vector<WalkCase> walkCases() {
 TEST(BlockWalk, FollowsTheBlocksInPiecesOfAnySize) {
   for (const WalkCase& c : walkCases()) {
     SCOPED_TRACE(c.name);
-    for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{7}, c.file.size()}) {
+    for (std::size_t piece :
+         {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{2500}, c.file.size()}) {
       SCOPED_TRACE("pieces of " + std::to_string(piece));
       EXPECT_EQ(c.events, walked(c.file, piece));
     }

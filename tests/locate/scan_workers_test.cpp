@@ -170,7 +170,7 @@ void writeFile(const PoolCase& c, const TempDir& dir, int k) {
   if (k == c.shrinkAt) {
     dir.write(fileName(k), "GIF89a");
     std::filesystem::resize_file(dir.file(fileName(k)), kHugeSize);
-  } else if (c.notGif.count(k) != 0) {
+  } else if (c.notGif.contains(k)) {
     dir.write(fileName(k), "text");
   } else {
     GifBuilder gif;
@@ -178,13 +178,13 @@ void writeFile(const PoolCase& c, const TempDir& dir, int k) {
     for (int i = 1; i <= k % 13; ++i) {
       // A large file holds its comments between long runs of filler, so that the search
       // shows many chunks and meets the comments across the file.
-      if (c.large.count(k) != 0) gif.filler(40000 + 977 * i, 0x00);
+      if (c.large.contains(k)) gif.filler(40000 + 977 * i, 0x00);
       gif.comment("comment " + std::to_string(i) + " of " + fileName(k));
     }
-    if (c.large.count(k) != 0) gif.filler(150000, 0x00);
+    if (c.large.contains(k)) gif.filler(150000, 0x00);
     dir.write(fileName(k), gif.image().trailer().bytes());
   }
-  chmod(dir.file(fileName(k)).c_str(), c.readOnly.count(k) != 0 ? 0444 : 0666);
+  chmod(dir.file(fileName(k)).c_str(), c.readOnly.contains(k) ? 0444 : 0666);
 }
 
 // The names the rows and notes of a scan show, in order.

@@ -36,7 +36,8 @@ Bytes placed(std::size_t fileSize, const std::vector<std::pair<std::size_t, Byte
   Bytes b(fileSize, blocks == Blocks::lost ? 0x01 : 0x00);
   const std::string sig = "GIF89a";
   std::copy(sig.begin(), sig.end(), b.begin());
-  for (const auto& [at, piece] : pieces) std::copy(piece.begin(), piece.end(), b.begin() + at);
+  for (const auto& [at, piece] : pieces)
+    std::copy(piece.begin(), piece.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
   b.back() = 0x3B;
   return b;
 }

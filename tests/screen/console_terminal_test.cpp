@@ -254,7 +254,8 @@ TEST(TerminalConsole, GivesTheTerminalBack) {
   EXPECT_NE(std::string::npos, t.giveBack.find("\x1b[?1049l"));  // what a signal would send
   console->giveBack();
   EXPECT_TRUE(t.restored);
-  EXPECT_TRUE(t.written.ends_with("\x1b[0m\x1b[?1049l\x1b[?25h\x1b[0 q\r\n")) << t.written;
+  EXPECT_TRUE(t.written.ends_with("\x1b[0m\x1b[?1007l\x1b[?1049l\x1b[?25h\x1b[0 q\r\n"))
+      << t.written;
   const std::size_t length = t.written.size();
   console->write("late");
   console->giveBack();

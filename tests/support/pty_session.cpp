@@ -164,7 +164,7 @@ char processState(pid_t pid) {
   std::fclose(f);
   const std::string text(line, n);
   const std::size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : 0;
+  return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '\0';
 }
 
 }  // namespace

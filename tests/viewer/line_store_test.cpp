@@ -127,9 +127,9 @@ TEST(LoadCommentLines, CountSinceTheLastLineEndCarriesOverToTheNextComment) {
     fillStore(f.run);
     setStoreLine(f.run, 1, "HEADER");
     loadCommentLines(f.run, kCommentOffset, 3);
-    const int start = f.run.viewer.viewerLineCount + 5;
-    loadCommentLines(f.run, second, start);
-    EXPECT_EQ(start + c.secondTextLine, f.run.viewer.viewerLineCount);
+    const int textStartLine = f.run.viewer.viewerLineCount + 5;
+    loadCommentLines(f.run, second, textStartLine);
+    EXPECT_EQ(textStartLine + c.secondTextLine, f.run.viewer.viewerLineCount);
     EXPECT_EQ("def", trimmed(f.run.viewer.lines[f.run.viewer.viewerLineCount].text()));
   }
 }
