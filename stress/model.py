@@ -409,6 +409,10 @@ class Run:
     def exists(self, name):
         return any(n.upper() == name.upper() for n in self.files)
 
+    def beside(self, name):
+        """The path of a file named name in the GIF file's directory (as it is on disk)."""
+        return self.name[:self.name.rfind("/") + 1] + name
+
     def confirm(self):
         self.confirmations += 1
         ok = self.key is not None and self.key.upper() == "Y"
@@ -461,10 +465,10 @@ def _main_sequence(run):
 
 
 def _backup(run):
-    dos = run.name.upper()  # names are formed from the name as the program spells it
+    dos = run.name[run.name.rfind("/") + 1:].upper()  # the name as the program spells it
     base = dos[:dos.rfind(".") + 1]
     for i in range(1, 10):
-        cand = base + "BK%d" % i
+        cand = run.beside(base + "BK%d" % i)
         if not run.exists(cand):
             run.files[cand] = run.gif
             run.events.append("backup " + cand)
@@ -528,10 +532,8 @@ def _all_pass(run, passes):
 
 
 def _extract(run, comment, form):
-    dos = run.name.upper()
-    directory = dos[:dos.rfind("\\") + 1]
     for i in range(1, 10):
-        cand = directory + form % i
+        cand = run.beside(form % i)
         if not run.exists(cand):
             run.files[cand] = data_of(run.gif, comment)
             run.events.append("extract " + cand)

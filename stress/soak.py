@@ -9,6 +9,7 @@ model byte for byte, and runs on one file at once.
 import argparse
 import collections
 import hashlib
+import itertools
 import os
 import random
 import re
@@ -150,6 +151,8 @@ def render(rng, op):
         args.append("".join(tokens[:k]))
         tokens = tokens[k:]
     gif_arg = rng.choice(["pic", "pic.gif", "PIC.GIF", "Pic"])
+    if os.path.dirname(GIF):  # a directory part, DOS style, in any letter case
+        gif_arg = rng.choice(["sub", "SUB", "Sub"]) + "\\" + gif_arg
     if op.alone:
         return [gif_arg]
     others = [[gif_arg]]
@@ -316,17 +319,21 @@ def decodes_as_before(base, now):
 
 
 def read_dir(d):
+    """The files of d and of its subdirectories, by their paths relative to d."""
     out = {}
-    for n in os.listdir(d):
-        with open(os.path.join(d, n), "rb") as f:
-            out[n] = f.read()
+    for top, _, names in os.walk(d):
+        for n in names:
+            path = os.path.join(top, n)
+            with open(path, "rb") as f:
+                out[os.path.relpath(path, d)] = f.read()
     return out
 
 
 def write_dir(d, files):
-    for n in os.listdir(d):
-        os.unlink(os.path.join(d, n))
+    shutil.rmtree(d)
+    os.mkdir(d)
     for n, data in files.items():
+        os.makedirs(os.path.dirname(os.path.join(d, n)), exist_ok=True)
         with open(os.path.join(d, n), "wb") as f:
             f.write(data)
 
@@ -366,15 +373,19 @@ def external_change(rng, files):
     r = rng.random()
     if r < 0.4:
         for n in list(files):
-            if n.upper().startswith("X") or ".BK" in n.upper():
+            base = os.path.basename(n).upper()
+            if base.startswith("X") or ".BK" in base:
                 del files[n]
         return files, "extraction and backup files deleted"
     if r < 0.6:
+        where = os.path.dirname(GIF)
         names = ["X%d.TXT" % i for i in range(1, 10)] + ["PIC.BK%d" % i for i in range(1, 10)]
         names += ["X%d#%d.TXT" % (i, n) for i in range(1, 10) for n in range(1, 10)]
+        names = [os.path.join(where, n) for n in names]
         made = []
         for n in rng.sample(names, rng.choice([1, 3, 9, 40])):
-            n = n.lower() if rng.random() < 0.3 else n
+            n = os.path.join(os.path.dirname(n), os.path.basename(n).lower()) \
+                if rng.random() < 0.3 else n
             if not any(m.upper() == n.upper() for m in files):
                 files[n] = b"taken"
                 made.append(n)
@@ -391,6 +402,8 @@ def sequence(seed, stop_at=None, keep=None, log=None):
     # The names on disk in either letter case: the program finds them ignoring case, and
     # names the files it makes in upper case.
     GIF = rng.choice(["PIC.GIF", "PIC.GIF", "pic.gif", "Pic.gif"])
+    if rng.random() < 0.2:  # the GIF file in a subdirectory
+        GIF = os.path.join(rng.choice(["sub", "SUB", "Sub"]), GIF)
     TEXTS = [rng.choice([n, n.lower()]) for n in ("T1.TXT", "T2.TXT", "T3.TXT")]
     files = initial_files(rng)
     steps = rng.randint(20, 50)
@@ -589,10 +602,75 @@ def parallel(seed, keep=False):
             shutil.rmtree(work, ignore_errors=True)
 
 
+def mixed(seed, keep=False):
+    """Two to four random requests of any kind (changers and readers, no key given) at
+    once on one file: afterwards the directory must be what some order of the same
+    requests, one after another, makes of it. Returns the number of runs."""
+    global GIF, TEXTS
+    GIF, TEXTS = "PIC.GIF", ["T1.TXT", "T2.TXT", "T3.TXT"]
+    rng = random.Random(seed)
+    work = tempfile.mkdtemp(prefix="soak-mix-")
+    try:
+        files = initial_files(rng)
+        write_dir(work, files)
+        requests = [draw_op(rng, files) for _ in range(rng.randint(2, 4))]
+        procs = []
+        for op, args in requests:
+            err = tempfile.TemporaryFile()
+            p = subprocess.Popen([program()] + args, cwd=work, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=err)
+            procs.append((p, err, args))
+        problems = []
+        for p, err, args in procs:
+            code = p.wait(120)
+            err.seek(0)
+            transcript = err.read().decode("utf-8", "replace")
+            if code != 0:
+                problems.append("gifscrib %s: exit code %s" % (" ".join(args), code))
+            if keep:
+                print("gifscrib %s:\n%s" % (" ".join(shell_quote(a) for a in args), transcript))
+        got = read_dir(work)
+        orders = []
+        for order in itertools.permutations(range(len(requests))):
+            state = files
+            for i in order:
+                state, _ = model.run_once(state, GIF, requests[i][0], None)
+            if state == got:
+                break
+            orders.append(state)
+        else:
+            closest = min(orders, key=lambda st: len(describe_difference(st, got)))
+            problems.append("no order of the requests leaves these files; nearest:\n"
+                            + describe_difference(closest, got))
+        if problems:
+            raise Disagreement("mixed seed %d: %s\n%s\nreplay: stress/run --mixed %d" % (
+                seed, " | ".join("gifscrib " + " ".join(shell_quote(a) for a in r[1])
+                                 for r in requests), "\n".join(problems), seed))
+        return len(procs)
+    finally:
+        if keep:
+            print("the directory %s keeps the files" % work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
 # ---- entry ------------------------------------------------------------------------------
 
 SLICE = list(range(1, 41))
 PARALLEL_SLICE = list(range(1, 6))
+
+
+def meetings(seeds, failures):
+    """The two kinds of meeting for each seed; returns the runs, adds disagreements."""
+    runs = 0
+    for s in seeds:
+        for meeting in (parallel, mixed):
+            try:
+                runs += meeting(s)
+            except Disagreement as d:
+                failures.append(str(d))
+                print("DISAGREEMENT\n" + str(d) + "\n", flush=True)
+    return runs
 
 
 def main():
@@ -603,6 +681,7 @@ def main():
     ap.add_argument("--replay", type=int)
     ap.add_argument("--step", type=int)
     ap.add_argument("--parallel", type=int)
+    ap.add_argument("--mixed", type=int)
     ap.add_argument("--verbose", action="store_true")
     ap.add_argument("--keep", action="store_true", help="with --parallel: keep the directory")
     a = ap.parse_args()
@@ -615,6 +694,13 @@ def main():
         try:
             sequence(a.replay, stop_at=a.step, keep=tempfile.mkdtemp(prefix="soak-replay-"),
                      log=print)
+        except Disagreement as d:
+            print(d)
+            return 1
+        return 0
+    if a.mixed is not None:
+        try:
+            print("mixed seed %d: %d runs agree" % (a.mixed, mixed(a.mixed, a.keep)))
         except Disagreement as d:
             print(d)
             return 1
@@ -660,17 +746,8 @@ def main():
             failures.append(str(d))
             print("DISAGREEMENT\n" + str(d) + "\n", flush=True)
         if PARALLEL and seeds is None and sequences % 5 == 0:
-            try:
-                runs += parallel(seed)
-            except Disagreement as d:
-                failures.append(str(d))
-                print("DISAGREEMENT\n" + str(d) + "\n", flush=True)
-    for s in par_seeds or []:
-        try:
-            runs += parallel(s)
-        except Disagreement as d:
-            failures.append(str(d))
-            print("DISAGREEMENT\n" + str(d) + "\n", flush=True)
+            runs += meetings([seed], failures)
+    runs += meetings(par_seeds or [], failures)
     if a.verbose or not a.slice:
         for k, v in sorted(STATS.items()):
             print("  %6d  %s" % (v, k))

@@ -71,8 +71,11 @@ std::vector<int> onePress(const ConsoleKeyEvent& key) {
     if (key.character == 0x7F) return {kKeyBackspace};
     if (key.character < 0x20) return {static_cast<int>(key.character)};
     const int code = cp437CodeOf(key.character);
-    if (code < 0) return {0, kScanOther};
-    return {code};
+    if (code >= 0) return {code};
+    // A character beyond the code page, as a UTF-8 terminal's; half of a surrogate pair
+    // is no character.
+    if (key.character >= 0xD800 && key.character <= 0xDFFF) return {0, kScanOther};
+    return {kUnicodeKey + static_cast<int>(key.character)};
   }
   // The keys whose character some consoles leave out (Wine's gives Esc without it).
   switch (key.virtualKeyCode) {

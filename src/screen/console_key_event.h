@@ -22,10 +22,11 @@ struct ConsoleKeyEvent {
 };
 
 // The codes the key gives, as on the PC and as the terminal console gives them: a
-// character key its code page 437 code (Backspace and Ctrl-Backspace 8), the cursor block
-// keys 0 then their scan code (with Shift too), every other key without a character
-// (function keys, Ctrl or Alt with a key, a character code page 437 lacks) 0 then
-// kScanOther; once per repeat. Key releases and modifier keys alone give nothing.
+// character key its code page 437 code (Backspace and Ctrl-Backspace 8), a character the
+// code page lacks kUnicodeKey plus its code point, the cursor block keys 0 then their scan
+// code (with Shift too), every other key without a character (function keys, Ctrl or Alt
+// with a key) 0 then kScanOther; once per repeat. Key releases and modifier keys alone
+// give nothing.
 std::vector<int> dosKeyCodes(const ConsoleKeyEvent& key);
 
 // The code page 437 code whose glyph is the character, or -1 (space is 0x20, not 0).

@@ -1,7 +1,10 @@
 #include "screen/console_memory.h"
 
+#include <vector>
+
 #include "platform/input.h"
 #include "platform/process.h"
+#include "screen/key_decoder.h"
 #include "screen/keys.h"
 
 namespace gifscrib {
@@ -26,8 +29,35 @@ bool MemoryConsole::fillFromFd(bool wait) {
   }
   if (byte == 0x7F) byte = 8;
   if (byte == '\n') byte = 13;
-  keys_.push_back(byte);
+  if (showsUnicode() && byte >= 0xC2 && byte <= 0xF4) {
+    takeUtf8Key(static_cast<std::uint8_t>(byte));
+  } else {
+    keys_.push_back(byte);
+  }
   return true;
+}
+
+// Under a UTF-8 locale the input's characters are keys as a UTF-8 terminal's are: the
+// code page 437 code of the character, or kUnicodeKey plus its code point. Bytes that are
+// no character stay one key each.
+void MemoryConsole::takeUtf8Key(std::uint8_t lead) {
+  std::vector<std::uint8_t> bytes{lead};
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  while (bytes.size() < length) {
+    const int next = readInputByte(keyFd_, true);
+    if (next < 0) {
+      fdEnded_ = next == kInputEnded;
+      break;
+    }
+    bytes.push_back(static_cast<std::uint8_t>(next));
+    if ((next & 0xC0) != 0x80) break;
+  }
+  const DecodedKey key = decodeKey(bytes, InputPause::idle);
+  if (key.codeCount == 1 && key.consumed == bytes.size()) {
+    keys_.push_back(key.codes[0]);
+    return;
+  }
+  for (std::uint8_t b : bytes) keys_.push_back(b == 0x7F ? 8 : b == '\n' ? 13 : b);
 }
 
 bool MemoryConsole::keyWaiting() { return !keys_.empty() || fillFromFd(false); }

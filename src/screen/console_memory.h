@@ -37,6 +37,7 @@ class MemoryConsole : public Console {
 
  private:
   bool fillFromFd(bool wait);
+  void takeUtf8Key(std::uint8_t lead);
 
   std::deque<int> keys_;
   int keyFd_ = -1;

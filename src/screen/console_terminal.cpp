@@ -118,7 +118,15 @@ void TerminalConsole::takeTerminalEvents() {
   if (givenBack_) return;
   const TerminalEvents events = port_->takeEvents();
   if (events.resumed) renderer_.resumed();
-  if (events.size) resize(events.size->columns, events.size->rows);
+  if (events.size) {
+    // The window may have had other sizes in between, which the terminal followed with
+    // its own screen: it is painted whole even when the size is the same as before.
+    if (events.size->columns == columns() && events.size->rows == rows()) {
+      renderer_.resize(columns(), rows());
+    } else {
+      resize(events.size->columns, events.size->rows);
+    }
+  }
   if (events.resumed || events.size) {
     dirty_ = true;
     present();

@@ -153,5 +153,31 @@ TEST_F(ResizeTerminal, AResizeDuringASearchChangesOnlyTheDrawing) {
   expectSameScreen(a, b, 2);
 }
 
+// Windows too small for a page or a box: the keys go on working and nothing breaks; back
+// at a usable size the viewer is as a run of that size shows it.
+TEST_F(ResizeTerminal, TinyWindowsBreakNothing) {
+  PtySession a(options(80, 25));
+  ASSERT_TRUE(a.start({"pic", "/v"}, dir.path()));
+  ASSERT_TRUE(a.waitForText(" Ln 1-24"));
+  for (const auto& [columns, rows] : {std::pair{10, 1}, std::pair{1, 2}, std::pair{30, 3}}) {
+    a.resize(columns, rows);
+    a.send("\x1b[6~\x1b[Bfline\r");
+    a.send("rx");
+  }
+  a.resize(80, 25);
+  // Home, End, Home: the page drawn afresh wherever it was, without a highlight.
+  a.send("\x1b[H\x1b[F");
+  ASSERT_TRUE(a.waitForText(" Ln 40-63"));
+  a.send("\x1b[H");
+  ASSERT_TRUE(a.waitForText(" Ln 1-24"));
+  PtySession b(options(80, 25));
+  ASSERT_TRUE(b.start({"pic", "/v"}, dir.path()));
+  ASSERT_TRUE(b.waitForText(" Ln 1-24"));
+  expectSameScreen(a, b, 1);
+  a.send("q");
+  EXPECT_EQ(0, a.waitExit());
+  expectGivenBack(a);
+}
+
 }  // namespace
 }  // namespace gifscrib::test

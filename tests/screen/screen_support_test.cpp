@@ -95,6 +95,34 @@ TEST(ScreenSupport, ClassifiesEachAdapterAndSavesItsScreen) {
   }
 }
 
+// Video memory holds a byte per character; the characters beyond code page 437 come back
+// with the screen all the same, at its size or after the window changed.
+TEST(ScreenSupport, SaveAndRestoreKeepCharactersBeyondTheCodePage) {
+  for (const bool resized : {false, true}) {
+    SCOPED_TRACE(resized ? "the window changed meanwhile" : "the same window");
+    AdapterRun a(kVgaColourAdapter, 25);
+    Console& con = a.run.console;
+    con.setCursor(1, 3);
+    con.write("K");
+    con.writeGlyph(Cell{'?', 0, con.glyphs().intern("\xc3\xb6", 1)});
+    con.write("ln ");
+    con.writeGlyph(Cell{'?', 0, con.glyphs().intern("\xe6\xbc\xa2", 2)});
+    con.write("!");
+    const std::string row = con.rowGlyphs(3);
+    ASSERT_EQ("K\xc3\xb6ln \xe6\xbc\xa2!", row);
+    ScreenSave save;
+    saveScreen(con, a.run.video, save);
+    con.clearScreen();
+    con.write("viewer page");
+    if (resized) con.resize(100, 30);
+    restoreScreen(con, a.run.video, save);
+    EXPECT_EQ(row, con.rowGlyphs(3));
+    EXPECT_EQ("", con.rowGlyphs(1));
+    EXPECT_EQ(9, con.cursorColumn());
+    EXPECT_EQ(3, con.cursorRow());
+  }
+}
+
 TEST(ScreenSupport, DisplayCombinationCodesGiveTheirClasses) {
   // code, class by detectAdapter, class by queryAdapterClass
   const int cases[][3] = {{1, 0, 0},  {2, 1, 1},  {3, 0, 1},   {4, 2, 2}, {5, 3, 3},
