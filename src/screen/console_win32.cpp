@@ -13,6 +13,9 @@ namespace gifscrib {
 // Updates of the console window are at least this far apart, except before a key wait,
 // around the viewer's screen buffer and at the end.
 constexpr unsigned long long kUpdateIntervalMs = 40;
+// How often a wait for a key looks whether the window has changed its size (the console
+// tells of a new buffer size only, not of every new window size).
+constexpr DWORD kWindowCheckMs = 250;
 // The PC's cursor shapes count scan lines of a 16-line cell (a VGA in text mode).
 constexpr int kCellScanLines = 16;
 
@@ -162,7 +165,7 @@ WindowsConsole::WindowsConsole(void* input, void* output, int columns, int rows,
 
   // Keys one by one without echo; Ctrl-C and Ctrl-Break stay control events, and the
   // mouse keeps selecting text (quick edit is kept as found).
-  DWORD inputMode = ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS;
+  DWORD inputMode = ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
   inputMode |= found_->inputMode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE);
   SetConsoleMode(handle(input_), inputMode);
 
@@ -191,7 +194,31 @@ void WindowsConsole::showRows(void* buffer, std::span<const Cell> cellsShown, in
                       &region);
 }
 
+void WindowsConsole::followWindow() {
+  if (following_ || givenBack_) return;
+  void* buffer = alternate_ != nullptr ? alternate_ : output_;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(handle(buffer), &info)) return;
+  const int newColumns = info.srWindow.Right - info.srWindow.Left + 1;
+  const int newRows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  if (newColumns < 1 || newRows < 1 || (newColumns == columns() && newRows == rows())) return;
+  following_ = true;
+  if (alternate_ != nullptr) {
+    // The viewer's buffer stays as large as its window, without history.
+    SetConsoleScreenBufferSize(handle(alternate_),
+                               COORD{static_cast<SHORT>(newColumns), static_cast<SHORT>(newRows)});
+  } else {
+    left_ = info.srWindow.Left;
+    top_ = info.srWindow.Top;
+  }
+  dirty_ = true;
+  resize(newColumns, newRows);
+  following_ = false;
+  present();
+}
+
 void WindowsConsole::present() {
+  if (!following_) followWindow();
   if (!dirty_ || givenBack_) return;
   void* buffer = alternate_ != nullptr ? alternate_ : output_;
   const int left = alternate_ != nullptr ? 0 : left_;
@@ -281,16 +308,24 @@ bool WindowsConsole::keyWaiting() {
       return true;
     }
     ReadConsoleInputW(handle(input_), &record, 1, &n);
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) present();
   }
 }
 
 int WindowsConsole::readKey() {
   present();
   while (codes_.empty()) {
+    const DWORD ready = WaitForSingleObject(handle(input_), kWindowCheckMs);
+    if (ready == WAIT_TIMEOUT) {
+      present();  // follows the window
+      continue;
+    }
     INPUT_RECORD record{};
     DWORD n = 0;
-    if (!ReadConsoleInputW(handle(input_), &record, 1, &n) || n == 0)
-      return kKeyEscape;  // input gone
+    if (ready != WAIT_OBJECT_0 || !ReadConsoleInputW(handle(input_), &record, 1, &n) || n == 0) {
+      return kKeyEscape;  // the input has gone
+    }
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) present();
     if (record.EventType != KEY_EVENT) continue;
     for (int code : dosKeyCodes(keyEvent(record.Event.KeyEvent))) codes_.push_back(code);
   }

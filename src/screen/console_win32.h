@@ -43,6 +43,9 @@ class WindowsConsole : public Console {
   WindowsConsole(void* input, void* output, int columns, int rows, std::unique_ptr<Found> found);
   void showRows(void* buffer, std::span<const Cell> cells, int top, int count);
   void scrollMainBuffer();
+  // Takes the size of the window shown, when it has changed (the window was dragged
+  // larger or smaller): the grid follows as Console::resize does.
+  void followWindow();
 
   void* input_;
   void* output_;               // the screen buffer found active
@@ -53,7 +56,8 @@ class WindowsConsole : public Console {
   unsigned long long lastUpdate_ = 0;
   bool dirty_ = true;
   bool givenBack_ = false;
-  std::deque<int> codes_;  // read from the console, not read by the program yet
+  bool following_ = false;  // followWindow is at work (its redraw presents again)
+  std::deque<int> codes_;   // read from the console, not read by the program yet
 };
 
 }  // namespace gifscrib
