@@ -1,3 +1,5 @@
+// The memory console's screen: writes that wrap and scroll with the rows kept, control
+// bytes, the transcript, and scripted keys.
 #include "screen/console_memory.h"
 
 #include <gtest/gtest.h>
