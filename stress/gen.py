@@ -241,6 +241,8 @@ def random_gif(rng, wide):
 def text_file(rng):
     n = rng.choice([0, 1, 3, 100, 253, 254, 255, 256, 509, 510, 511, 600, 765,
                     rng.randint(0, 3000)])
+    if rng.random() < 0.05:  # a comment that spans several search chunks
+        n = rng.randint(10240, 200000)
     alphabet = bytes(range(0x20, 0x7F)) + b"\r\n\x00\x1a\t\xfe\x21"
     text = bytearray(rng.choice(alphabet) for _ in range(n))
     r = rng.random()

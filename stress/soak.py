@@ -61,6 +61,11 @@ def draw_op(rng, files):
     elif r < 0.5:
         op.text_kind = "file"
         op.text_name = rng.choice(TEXTS)
+        # Now and then the text of an extraction goes back in as a text file.
+        extracted = [n for n in files if os.path.basename(n).upper().startswith("X")
+                     and files[n][:6] not in (b"GIF87a", b"GIF89a")]
+        if extracted and rng.random() < 0.2:
+            op.text_name = rng.choice(sorted(extracted))
     if op.embedding():
         if rng.random() < 0.3:
             op.start_lines = rng.randint(1, 9)
@@ -166,7 +171,8 @@ def render(rng, op):
             quoted[-1] = quoted[-1] + '"'
             others.append(quoted)
     elif op.text_kind == "file":
-        others.append([op.text_name.lower() if rng.random() < 0.5 else op.text_name])
+        name = op.text_name.replace("/", "\\")  # a DOS directory part
+        others.append([name.lower() if rng.random() < 0.5 else name])
     others += [[a] for a in args]
     rng.shuffle(others)
     return [a for group in others for a in group]

@@ -138,8 +138,12 @@ bool TerminalConsole::keyWaiting() {
   decodePending(InputPause::mayFollow);
   if (!codes_.empty() || !inputBytes_.empty()) return true;
   if (inputEnded_) return false;
-  if (dirty_ && port_->milliseconds() - lastUpdate_ >= kUpdateIntervalMs) present();
-  return port_->inputWaiting();
+  const long long now = port_->milliseconds();
+  if (dirty_ && now - lastUpdate_ >= kUpdateIntervalMs) present();
+  if (now - lastQuietPoll_ < kQuietPollMs) return false;
+  if (port_->inputWaiting()) return true;
+  lastQuietPoll_ = now;
+  return false;
 }
 
 int TerminalConsole::readKey() {

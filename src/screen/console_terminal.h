@@ -20,6 +20,9 @@ namespace gifscrib {
 inline constexpr int kUpdateIntervalMs = 40;
 // How long the bytes of one key may be apart: a lone ESC is the Esc key after this.
 inline constexpr int kKeyByteWaitMs = 100;
+// A key poll that found the terminal quiet is not repeated within the same millisecond: a
+// search asks after every chunk, and a poll costs as much as reading a chunk.
+inline constexpr int kQuietPollMs = 1;
 
 class TerminalConsole : public Console {
  public:
@@ -67,6 +70,7 @@ class TerminalConsole : public Console {
   std::string out_;
   std::string giveBack_;
   long long lastUpdate_ = 0;
+  long long lastQuietPoll_ = -kQuietPollMs;  // when the terminal last had no key waiting
   bool dirty_ = true;
   bool givenBack_ = false;
   std::vector<std::uint8_t> inputBytes_;  // read from the terminal, not decoded yet

@@ -193,12 +193,26 @@ TEST(TerminalConsole, KeyWaitingLeavesTheKeyQueued) {
   auto console = consoleOn(t);
   EXPECT_FALSE(console->keyWaiting());
   t.type("\x1b[6~");
+  t.now += kQuietPollMs;  // a quiet terminal is asked again only a moment later
   EXPECT_TRUE(console->keyWaiting());
   EXPECT_TRUE(console->keyWaiting());
   EXPECT_EQ(0, t.reads);
   EXPECT_EQ(0, console->readKey());
   EXPECT_EQ(0x51, console->readKey());
   EXPECT_TRUE(t.input.empty());
+}
+
+// A search asks after every chunk; a terminal found quiet is not asked again within the
+// same millisecond, and a key typed meanwhile is seen at the first poll after it.
+TEST(TerminalConsole, AQuietTerminalIsAskedAgainOnlyAMomentLater) {
+  FakeTerminal t;
+  auto console = consoleOn(t);
+  EXPECT_FALSE(console->keyWaiting());
+  t.type("q");
+  EXPECT_FALSE(console->keyWaiting());
+  t.now += kQuietPollMs;
+  EXPECT_TRUE(console->keyWaiting());
+  EXPECT_EQ('q', console->readKey());
 }
 
 TEST(TerminalConsole, ReadsKeysThroughEscapeSequences) {
