@@ -11,6 +11,10 @@ namespace gifscrib {
 // (the system's OEM code page without a console), a character it lacks becoming "?".
 std::vector<std::string> programArguments(int argc, char** argv);
 
+// The name of the system the program was built for, at most 5 characters, as the usage
+// screen's credit shows it: "Linux" or "Win64".
+std::string_view hostSystemName();
+
 // The full host path of the running program's file (as the host reports it).
 std::string programPath();
 

@@ -30,6 +30,8 @@ std::vector<std::string> programArguments(int, char**) {
   return args;
 }
 
+std::string_view hostSystemName() { return "Win64"; }
+
 std::string programPath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
