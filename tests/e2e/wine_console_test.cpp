@@ -4,6 +4,7 @@
 // program (tests/windows/run-under-wine sets it, with Wine's prefix); skipped otherwise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "support/gif_builder.h"
@@ -71,6 +72,57 @@ TEST(WineConsole, ViewerFirstPagePageDownEscAndTheScreenGivenBack) {
   EXPECT_FALSE(pty.screen().contains(" Ln 25-48"));
   EXPECT_TRUE(pty.screen().contains("Searching for last comment in PIC.GIF (Spacebar aborts) ..."));
   EXPECT_TRUE(pty.screen().contains("Completed viewing comment."));
+}
+
+// Ctrl-C in the viewer reaches the program as the console's control event (Wine's console
+// makes one of the key, as Windows does): the program gives the console back and ends.
+TEST(WineConsole, CtrlCInTheViewerEndsTheProgram) {
+  const char* exe = std::getenv("GIFSCRIB_WINE_EXE");
+  if (!kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
+  if (exe == nullptr || *exe == '\0') GTEST_SKIP() << "GIFSCRIB_WINE_EXE names no program";
+  TempDir dir;
+  dir.write("pic.gif",
+            GifBuilder().header().image().comment(numbered("line", 60)).trailer().bytes());
+  const Bytes before = dir.read("pic.gif");
+  PtyOptions options;
+  options.program = {"wine", exe};
+  options.locale = "C.UTF-8";
+  PtySession pty(options);
+  ASSERT_TRUE(pty.start({"pic", "/v"}, dir.path()));
+  ASSERT_TRUE(pty.waitForText(" Ln 1-24", kWineStartMs)) << screenRows(pty);
+  waitUntilQuiet(pty);
+  pty.send("\x03");
+  EXPECT_NE(-1, pty.waitExit(kWineStartMs)) << screenRows(pty);
+  EXPECT_EQ(before, dir.read("pic.gif"));
+}
+
+// Ctrl-C while a long embedding writes its comment: the control event is held back while
+// the file changes, so the change is undone (or, when the event came late, complete): the
+// file is the old one or the old one with the whole comment, never a part of it.
+TEST(WineConsole, CtrlCDuringAnEmbeddingLeavesTheFileWholeOrAsBefore) {
+  const char* exe = std::getenv("GIFSCRIB_WINE_EXE");
+  if (!kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
+  if (exe == nullptr || *exe == '\0') GTEST_SKIP() << "GIFSCRIB_WINE_EXE names no program";
+  TempDir dir;
+  const Bytes gif = GifBuilder().header().image().comment("first").trailer().bytes();
+  dir.write("pic.gif", gif);
+  dir.write("big.txt", std::string(64 << 20, 'x'));  // 64 MiB: long enough to be stopped
+  PtyOptions options;
+  options.program = {"wine", exe};
+  options.locale = "C.UTF-8";
+  PtySession pty(options);
+  ASSERT_TRUE(pty.start({"pic", "big.txt"}, dir.path()));
+  ASSERT_TRUE(pty.waitForText("Embedding", kWineStartMs)) << screenRows(pty);
+  pty.send("\x03");
+  EXPECT_NE(-1, pty.waitExit(kWineStartMs)) << screenRows(pty);
+  const Bytes after = dir.read("pic.gif");
+  if (after != gif) {
+    // Complete: the old file up to its trailer, the comment, a trailer.
+    ASSERT_GT(after.size(), gif.size() + (64u << 20));
+    EXPECT_TRUE(std::equal(gif.begin(), gif.end() - 1, after.begin()));
+    EXPECT_EQ(0x3B, after.back());
+    EXPECT_TRUE(pty.screen().contains("Completed.")) << screenRows(pty);
+  }
 }
 
 }  // namespace
