@@ -110,6 +110,8 @@ def figures(timings, rss, meta):
         value = median_of(timings, task, "gifscrib")
         check("%s: gifscrib median" % task, "under 20 ms", seconds(value),
               None if value is None else value < 0.020)
+    # Removing the last comment is a last-comment operation: it walks the whole file.
+    against_floor("remove", 1.25)
     against_floor("dir", 0.30)
     ours = median_of(timings, "dir", "gifscrib")
     gifsicle = median_of(timings, "dir", tool="gifsicle -I (every file)")
@@ -200,8 +202,10 @@ def main():
                 doc.append("")
     doc += ["## Figures to reach", "",
             "Each against a floor measured in the same run: `cat` of the same input (a plain "
-            "read from the page cache). Embedding and removal have no floor of their own (they "
-            "read and write a few kilobytes), so their bound is fixed.", "",
+            "read from the page cache). Embedding reads and writes a few kilobytes and has no "
+            "floor of its own, so its bound is fixed. Removing the last comment has the fixed "
+            "bound too, and, as a last-comment operation that walks the file's blocks to its "
+            "end, the bound against cat.", "",
             markdown(("figure", "target", "measured", ""), goals), ""]
     doc += ["## Beside them: the peers", "",
             "How many times as long each peer takes as gifscrib for the same task. These move "

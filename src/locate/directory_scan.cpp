@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include "gif/format.h"
@@ -86,7 +87,10 @@ void showSearch(Run& run, ScanWorkers& workers, std::size_t index) {
     steps.begin(first, std::min(first + kChunkSize - 1, fileSize - 1), fileSize);
     if (!wentOn) break;
     if (!steps.goOn()) {
-      workers.stop();  // no worker goes on with a file the screen will not reach
+      // No worker goes on with a file the screen will not reach; this one's search ends
+      // after its chunk, and is waited for, so that its result stays as it is.
+      workers.stop();
+      workers.wentOnAfter(index, std::numeric_limits<std::int64_t>::max());
       return;
     }
   }

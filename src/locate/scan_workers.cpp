@@ -82,7 +82,9 @@ bool ScanWorkers::wentOnAfter(std::size_t index, std::int64_t chunks) {
   std::unique_lock lock(mutex_);
   // Workers held back by a full window take their next files meanwhile.
   if (waitingWorkers_.load() > 0) workersWake_.notify_all();
-  const std::int64_t target = chunks + kChunksPerWake - 1;
+  const std::int64_t target = chunks > std::numeric_limits<std::int64_t>::max() - kChunksPerWake
+                                  ? chunks
+                                  : chunks + kChunksPerWake - 1;
   s.awaited.store(target);
   while (s.wentOn.load() < target && !s.ended.load()) screenWakes_.wait(lock);
   s.awaited.store(0);
@@ -93,7 +95,6 @@ ScanResult& ScanWorkers::result(std::size_t index) { return slot(index).result; 
 
 void ScanWorkers::release(std::size_t index) {
   Slot& s = slot(index);
-  s.result = {};
   s.wentOn.store(0);
   s.ended.store(false);
   released_.store(index + 1);
@@ -143,6 +144,7 @@ void ScanWorkers::work() {
 void ScanWorkers::search(std::size_t index, ChunkBuffer& buffer) {
   Slot& s = slot(index);
   ScanResult& r = s.result;
+  r = {};  // here rather than on the screen's thread, which has enough to do
   FailedAt stage = FailedAt::opening;
   // What the search throws (a run-time error as a run end, or running out of memory) is
   // carried to the screen, which throws it again where the search would have on one

@@ -96,9 +96,11 @@ class ScanWorkers {
   std::condition_variable screenWakes_;
   std::condition_variable workersWake_;
   std::atomic<bool> stopped_{false};
-  std::atomic<std::size_t> next_{0};      // the next file to take
-  std::atomic<std::size_t> released_{0};  // files the screen is done with
-  std::atomic<int> waitingWorkers_{0};    // workers asleep until the window has room
+  // Apart, so that the workers taking files and the screen releasing them do not share a
+  // cache line.
+  alignas(64) std::atomic<std::size_t> next_{0};      // the next file to take
+  alignas(64) std::atomic<std::size_t> released_{0};  // files the screen is done with
+  std::atomic<int> waitingWorkers_{0};                // workers asleep until the window has room
   std::vector<std::thread> threads_;
 };
 
