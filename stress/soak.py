@@ -434,7 +434,7 @@ def sequence(seed, stop_at=None, keep=None, log=None):
                 continue
             for _ in range(20):
                 op, args = draw_op(rng, files)
-                probe, probe_run = model.run_once(files, GIF, op, None)
+                _, probe_run = model.run_once(files, GIF, op, None)
                 key = None
                 if probe_run.confirmations and op.view is None and KEYS:
                     key = rng.choice(["y", "Y", "n", None])
