@@ -138,6 +138,10 @@ bool PtySession::start(const std::vector<std::string>& args, const std::string& 
   if (pid_ < 0) return false;
   if (pid_ == 0) {
     if (report[0] >= 0) ::close(report[0]);
+    // A job's session leader does not exec: without these closed it would keep the
+    // terminal from hanging up when the test ends.
+    ::close(master_);
+    ::close(slave_);
     startChild(slaveName, options_, args, cwd, report[1]);
   }
   programPid_ = pid_;
