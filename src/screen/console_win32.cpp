@@ -9,6 +9,7 @@
 #include "screen/keys.h"
 
 namespace gifscrib {
+namespace {
 
 // Updates of the console window are at least this far apart, except before a key wait,
 // around the viewer's screen buffer and at the end.
@@ -18,6 +19,8 @@ constexpr unsigned long long kUpdateIntervalMs = 40;
 constexpr DWORD kWindowCheckMs = 250;
 // The PC's cursor shapes count scan lines of a 16-line cell (a VGA in text mode).
 constexpr int kCellScanLines = 16;
+
+}  // namespace
 
 struct WindowsConsole::Found {
   DWORD inputMode = 0;
