@@ -5,13 +5,14 @@
 #include "driver/command_line.h"
 #include "driver/main_sequence.h"
 #include "driver/version.h"
+#include "platform/process.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "screen/console_factory.h"
 
 int main(int argc, char** argv) {
   const gifscrib::CommandLine line =
-      gifscrib::readCommandWords(std::vector<std::string>(argv + 1, argv + argc));
+      gifscrib::readCommandWords(gifscrib::programArguments(argc, argv));
   if (gifscrib::asksForVersion(line)) return gifscrib::writeVersion();  // before any screen
   gifscrib::ignoreFileSizeSignal();
   // Before the terminal is opened, so that no signal can end the program while the

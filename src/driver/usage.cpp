@@ -44,7 +44,7 @@ const std::string_view kSwitchRows[] = {
 
 std::string deriveProgramName(std::string_view path) {
   std::string_view file = path;
-  if (const std::size_t slash = file.rfind('/'); slash != std::string_view::npos) {
+  if (const std::size_t slash = file.find_last_of("/\\"); slash != std::string_view::npos) {
     file.remove_prefix(slash + 1);
   }
   if (const std::size_t dot = file.rfind('.'); dot != std::string_view::npos && dot > 0) {

@@ -8,8 +8,9 @@
 
 namespace gifscrib {
 
-// The program's own name from the path of its file: the file part, its extension dropped
-// when it has one (a leading dot is not one), at most 8 characters, A-Z made lower case.
+// The program's own name from the path of its file: the file part (after the last "/" or
+// "\"), its extension dropped when it has one (a leading dot is not one), at most 8
+// characters, A-Z made lower case.
 std::string deriveProgramName(std::string_view path);
 
 // Writes the usage box at the cursor in the current attribute, with run.programName in

@@ -23,14 +23,18 @@ constexpr std::int64_t kBackwardAdvice = 16 * kBlockSize;
 
 }  // namespace
 
+void ChunkBuffer::FreeBytes::operator()(std::uint8_t* p) const {
+  ::operator delete(p, std::align_val_t{static_cast<std::size_t>(kPageSize)});
+}
+
 std::uint8_t* ChunkBuffer::room(std::int64_t bytes) {
   const std::int64_t pages = (bytes + 2 * kPageSize - 1) / kPageSize;
   if (pages * kPageSize > capacity_) {
     memory_.reset();
     capacity_ = 0;
-    memory_.reset(static_cast<std::uint8_t*>(
-        std::aligned_alloc(kPageSize, static_cast<std::size_t>(pages * kPageSize))));
-    if (!memory_) throw std::bad_alloc();
+    memory_.reset(static_cast<std::uint8_t*>(::operator new(
+        static_cast<std::size_t>(pages * kPageSize),
+        std::align_val_t{static_cast<std::size_t>(kPageSize)})));
     capacity_ = pages * kPageSize;
   }
   return memory_.get();

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
+#include <new>
 #include <span>
 
 #include "platform/file.h"
@@ -26,7 +26,7 @@ class ChunkBuffer {
 
  private:
   struct FreeBytes {
-    void operator()(std::uint8_t* p) const { std::free(p); }
+    void operator()(std::uint8_t* p) const;  // frees a page-aligned block
   };
   std::unique_ptr<std::uint8_t, FreeBytes> memory_;
   std::int64_t capacity_ = 0;

@@ -37,7 +37,7 @@ class SavedDirectory {
   void restore();
 
  private:
-  int fd_ = -1;
+  NativeHandle fd_ = kNoHandle;
   std::string path_;
 };
 
@@ -70,7 +70,7 @@ class ListedDirectory {
 
  private:
   std::string hostDir_;
-  int fd_ = -1;  // the directory, for opening the files by name
+  NativeHandle fd_ = kNoHandle;  // the directory, for opening the files by name (POSIX)
   std::vector<FoundFile> files_;
 };
 

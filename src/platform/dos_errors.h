@@ -4,7 +4,8 @@
 
 namespace gifscrib {
 
-// Maps a host errno to the DOS run-time number for a failed open, read or write.
+// Maps a host error (errno on POSIX, GetLastError() on Windows) to the DOS run-time
+// number for a failed open, read or write.
 int dosErrorForOpen(int hostErrno);
 int dosErrorForRead(int hostErrno);
 int dosErrorForWrite(int hostErrno);

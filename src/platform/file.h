@@ -11,6 +11,11 @@
 
 namespace gifscrib {
 
+// The host's handle of an open file or directory: a descriptor on POSIX, a HANDLE on
+// Windows; kNoHandle when there is none.
+using NativeHandle = std::intptr_t;
+inline constexpr NativeHandle kNoHandle = -1;
+
 // A lock on a whole open file. Shared locks keep exclusive ones out and admit each other.
 enum class FileLock { shared, exclusive };
 
@@ -31,7 +36,7 @@ class File {
   // named within the listed directory's open descriptor (hostPath: its name in
   // messages). Made for reading it through at once: the name is not looked at before
   // the open, and the descriptor stays non-blocking (which regular files ignore).
-  static File openListedReadWriteOrEnd(int directory, const std::string& name,
+  static File openListedReadWriteOrEnd(NativeHandle directory, const std::string& name,
                                        std::string hostPath);
   // Creates a new file under the name as written (a DOS name or a host path), never
   // replacing an entry that exists (checked by the host at creation); nullopt when one
@@ -45,7 +50,7 @@ class File {
   File& operator=(const File&) = delete;
   ~File();  // closes if still open; a failure here is not reported
 
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_ != kNoHandle; }
   const std::string& hostPath() const { return hostPath_; }
   std::int64_t size() const;
   // The size when the file was opened, or when it was last locked: another run may have
@@ -64,14 +69,17 @@ class File {
   // system that keeps no locks gives true: runs are then not held apart. Once locked, the
   // size is asked again for sizeAtOpen.
   bool tryLock(FileLock kind);
-  int descriptor() const { return fd_; }
+  NativeHandle descriptor() const { return fd_; }
 
  private:
-  File(int fd, std::string hostPath, std::int64_t sizeAtOpen = -1)
+  File(NativeHandle fd, std::string hostPath, std::int64_t sizeAtOpen = -1)
       : fd_(fd), hostPath_(std::move(hostPath)), sizeAtOpen_(sizeAtOpen) {}
-  int fd_ = -1;
+  NativeHandle fd_ = kNoHandle;
   std::string hostPath_;
   std::int64_t sizeAtOpen_ = -1;
+  // The lock this open file holds, where the host does not keep it itself (Windows' locks
+  // stack instead of being converted in place).
+  std::optional<FileLock> locked_;
 };
 
 }  // namespace gifscrib

@@ -1,7 +1,5 @@
 #include "platform/file_names.h"
 
-#include <sys/stat.h>
-
 #include "platform/dos_path.h"
 
 namespace gifscrib {
@@ -24,13 +22,6 @@ std::string_view directoryPart(std::string_view name, NameForm form) {
 
 std::string_view lastComponent(std::string_view name, NameForm form) {
   return name.substr(directoryPart(name, form).size());
-}
-
-bool namesHostEntry(std::string_view path) {
-  if (path.empty() || path.find('\0') != std::string_view::npos) return false;
-  struct stat st {};
-  if (::stat(std::string(path).c_str(), &st) != 0) return false;
-  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
 }
 
 }  // namespace gifscrib

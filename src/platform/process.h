@@ -1,11 +1,21 @@
-// The process services: the running program's own path and its standard streams.
+// The process services: the program's arguments, its own path and its standard streams.
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gifscrib {
 
-// The full host path of the running program's file (as the kernel reports it).
+// The arguments after the program's name, as the program works with them: on POSIX the
+// bytes the shell passed; on Windows the command line's words in the console's code page
+// (the system's OEM code page without a console), a character it lacks becoming "?".
+std::vector<std::string> programArguments(int argc, char** argv);
+
+// The name of the system the program was built for, at most 5 characters, as the usage
+// screen's credit shows it: "Linux" or "Win64".
+std::string_view hostSystemName();
+
+// The full host path of the running program's file (as the host reports it).
 std::string programPath();
 
 // Writes all of the text to standard output and flushes it; false with the host's

@@ -1,22 +1,19 @@
-// The signals that end the program: holding them back while a file is being changed, so
-// the change is complete or undone before one is acted on, and giving the terminal back
-// before the program dies of one.
+// The signals that end the program (on Windows: Ctrl-C, Ctrl-Break and the console's
+// close): holding them back while a file is being changed, so the change is complete or
+// undone before one is acted on, and giving the terminal back before the program dies of
+// one.
 #pragma once
-#include <signal.h>
 
 namespace gifscrib {
 
 // Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT, and the stop signal SIGTSTP, for its
-// lifetime.
+// lifetime. Deferrals nest; the outermost one decides.
 class SignalDeferral {
  public:
   SignalDeferral();   // blocks the signals
-  ~SignalDeferral();  // puts the previous mask back; a pending signal is delivered then
+  ~SignalDeferral();  // the outermost one unblocks them; a pending signal is acted on then
   SignalDeferral(const SignalDeferral&) = delete;
   SignalDeferral& operator=(const SignalDeferral&) = delete;
-
- private:
-  sigset_t previous_;
 };
 
 // Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT, and for the crash signals

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/input.h"
-#include "platform/write_all.h"
+#include "platform/process.h"
 #include "screen/key_decoder.h"
 #include "screen/keys.h"
 
@@ -74,7 +74,7 @@ void MemoryConsole::scrolledOff(std::span<const Cell> topRow) {
 }
 
 void MemoryConsole::atExit() {
-  writeAll(2, transcript());  // nothing is left to report a failure to
+  writeStandardError(transcript());  // nothing is left to report a failure to
 }
 
 std::string MemoryConsole::transcript() const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/process.h"
 #include "run/run_end.h"
 #include "screen/console_memory.h"
 #include "screen/cp437.h"
@@ -25,6 +26,8 @@ TEST(DeriveProgramName, FilePartWithoutExtensionInLowerCase) {
       {"/home/u/.hidden", ".hidden"},
       {"/x/my.tool.v2", "my.tool"},
       {"/x/GiF\xC4Tool", "gif\xC4tool"},
+      {"C:\\TOOLS\\GIFSCRIB.EXE", "gifscrib"},
+      {"D:\\a.b\\Scribe", "scribe"},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.path);
@@ -85,7 +88,9 @@ TEST(ShowUsage, EveryRowCellByCellForNamesOfOneToEightCharacters) {
     for (int i = 0; i < 24; ++i) {
       const int row = 2 + i;
       SCOPED_TRACE(row);
-      const std::string expected = kBox[i] != nullptr ? kBox[i] : usageRow(name);
+      std::string expected = kBox[i] != nullptr ? kBox[i] : usageRow(name);
+      // The credit names the system the program was built for.
+      if (i == 1) expected.replace(expected.find("Linux"), 5, hostSystemName());
       EXPECT_EQ(expected, rowUtf8(console, row, 79));
       EXPECT_EQ(' ', console.cell(80, row).ch);  // 79 wide: column 80 untouched
       for (int c = 1; c <= 79; ++c) ASSERT_EQ(0x1F, console.cell(c, row).attr) << c;

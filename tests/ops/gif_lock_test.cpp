@@ -3,9 +3,7 @@
 // which lock each kind of run holds, the waiting line, the wait ended by a key, the wait
 // without a terminal that ends when the lock is released, and the changes made while a
 // run waited being the ones it builds on.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -15,6 +13,7 @@
 #include "platform/fault_injection.h"
 #include "platform/file.h"
 #include "support/gif_builder.h"
+#include "support/null_input.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
@@ -72,7 +71,7 @@ class LockTestConsole : public MemoryConsole {
   }
   bool fdKeyWaiting() {
     if (nullInput_ < 0) {
-      nullInput_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+      nullInput_ = test::openNullInput();
       readKeysFrom(nullInput_);
     }
     return MemoryConsole::keyWaiting();
@@ -83,7 +82,7 @@ class LockTestConsole : public MemoryConsole {
 
  public:
   ~LockTestConsole() override {
-    if (nullInput_ >= 0) close(nullInput_);
+    if (nullInput_ >= 0) test::closeNullInput(nullInput_);
   }
 };
 

@@ -43,7 +43,7 @@ void writeAll(int fd, std::string_view bytes) {
     signal(SIGTTOU, SIG_IGN);  // a background group may not take the terminal otherwise
     tcsetpgrp(0, getpid());
     signal(SIGTTOU, SIG_DFL);
-    execv(argv[0], argv);
+    execvp(argv[0], argv);
     _exit(127);
   }
   (void)options;
@@ -88,13 +88,13 @@ void writeAll(int fd, std::string_view bytes) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   std::vector<char*> argv;
-  std::string binary = GIFSCRIB_BINARY;
-  argv.push_back(binary.data());
-  std::vector<std::string> copies = args;
+  std::vector<std::string> copies = options.program;
+  if (copies.empty()) copies.push_back(GIFSCRIB_BINARY);
+  copies.insert(copies.end(), args.begin(), args.end());
   for (std::string& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
   if (options.asJob) runJob(options, report, argv.data());
-  execv(binary.c_str(), argv.data());
+  execvp(copies.front().c_str(), argv.data());
   _exit(127);
 }
 
@@ -138,6 +138,10 @@ bool PtySession::start(const std::vector<std::string>& args, const std::string& 
   if (pid_ < 0) return false;
   if (pid_ == 0) {
     if (report[0] >= 0) ::close(report[0]);
+    // A job's session leader does not exec: without these closed it would keep the
+    // terminal from hanging up when the test ends.
+    ::close(master_);
+    ::close(slave_);
     startChild(slaveName, options_, args, cwd, report[1]);
   }
   programPid_ = pid_;

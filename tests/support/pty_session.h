@@ -28,6 +28,9 @@ struct PtyOptions {
   // Started as a shell starts a job: in a process group of its own, the terminal's
   // foreground group, under a session leader that waits for it (so a stop stops it).
   bool asJob = false;
+  // What is started, the arguments after it: empty for the built program; a program
+  // found on the PATH otherwise, with its first arguments (wine and a Windows program).
+  std::vector<std::string> program;
 };
 
 struct ScreenPosition {

@@ -9,6 +9,12 @@
 
 namespace gifscrib {
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+std::string_view hostSystemName() { return "Linux"; }
+
 std::string programPath() {
   std::string buffer(4096, '\0');
   const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);

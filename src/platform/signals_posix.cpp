@@ -1,5 +1,7 @@
 #include "platform/signals.h"
 
+#include <signal.h>
+
 #include <cerrno>
 
 namespace gifscrib {
@@ -13,6 +15,11 @@ constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
 
 void (*volatile gGiveBack)() = nullptr;
 
+// The mask before the outermost deferral, and how many deferrals are open (all on the
+// program's one thread).
+sigset_t gMaskBefore;
+int gDeferralDepth = 0;
+
 void onEndingSignal(int signal) {
   const int savedErrno = errno;
   if (gGiveBack != nullptr) gGiveBack();
@@ -25,13 +32,16 @@ void onEndingSignal(int signal) {
 }  // namespace
 
 SignalDeferral::SignalDeferral() {
+  if (gDeferralDepth++ > 0) return;
   sigset_t block;
   sigemptyset(&block);
   for (int s : kDeferredSignals) sigaddset(&block, s);
-  sigprocmask(SIG_BLOCK, &block, &previous_);
+  sigprocmask(SIG_BLOCK, &block, &gMaskBefore);
 }
 
-SignalDeferral::~SignalDeferral() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+SignalDeferral::~SignalDeferral() {
+  if (--gDeferralDepth == 0) sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr);
+}
 
 void handleEndingSignals(void (*giveBack)()) {
   gGiveBack = giveBack;

@@ -21,6 +21,21 @@ namespace {
   runtimeError(code, std::string(what) + " " + path, std::strerror(err));
 }
 
+// The DOS number of a failed open: a missing file in a directory that is not there either
+// is a missing path (3), as DOS and Windows report it.
+int openFailureCode(const std::string& path, int err) {
+  if (err == ENOENT) {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+      struct stat dir {};
+      if (::stat(path.substr(0, slash).c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) {
+        return kPathNotFound;
+      }
+    }
+  }
+  return dosErrorForOpen(err);
+}
+
 // How a regular file is opened.
 enum class Opening {
   checkedByName,  // refused by its name first when it is not a regular file
@@ -69,7 +84,7 @@ int openHostOrEnd(int directory, const std::string& path, const std::string& hos
   const int fd = openRegular(directory, path, O_RDWR, opening, err, size);
   if (fd < 0) {
     if (err == EISDIR) runtimeError(kAccessDenied, "open " + hostPath, "not a regular file");
-    fail(dosErrorForOpen(err), "open", hostPath, err);
+    fail(openFailureCode(path, err), "open", hostPath, err);
   }
   return fd;
 }
@@ -108,9 +123,11 @@ File File::openHostReadWriteOrEnd(const std::string& hostPath) {
   return File(fd, hostPath, size);
 }
 
-File File::openListedReadWriteOrEnd(int directory, const std::string& name, std::string hostPath) {
+File File::openListedReadWriteOrEnd(NativeHandle directory, const std::string& name,
+                                    std::string hostPath) {
   std::int64_t size = 0;
-  const int fd = openHostOrEnd(directory, name, hostPath, Opening::listedRegular, size);
+  const int fd =
+      openHostOrEnd(static_cast<int>(directory), name, hostPath, Opening::listedRegular, size);
   return File(fd, std::move(hostPath), size);
 }
 
@@ -124,7 +141,8 @@ std::optional<File> File::createExclusive(std::string_view name, NameForm form, 
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (errno == EEXIST) return std::nullopt;
-    fail(dosErrorForOpen(errno), "create", *path, errno);
+    const int err = errno;
+    fail(openFailureCode(*path, err), "create", *path, err);
   }
   return File(fd, *path);
 }

@@ -1,0 +1,11 @@
+#include "platform/read_advice.h"
+
+namespace gifscrib {
+
+// Windows reads ahead on its own once a file is read in order; there is nothing to tell it
+// about an open handle.
+void adviseSequentialReading(const File&) {}
+
+void adviseWillRead(const File&, std::int64_t, std::int64_t) {}
+
+}  // namespace gifscrib
