@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <span>
-#include <string_view>
 #include <system_error>
 
 #include "gif/format.h"
