@@ -3,7 +3,8 @@
 
 usage: report.py OUT_DIR RESULTS_FILE
 OUT_DIR holds manifest.tsv (task, role, tool, hyperfine JSON, status), rss.tsv (tool, KiB),
-transcripts.tsv (task, exit code, last line) and meta.tsv (key, value...).
+transcripts.tsv (task, exit code, last line), meta.tsv (key, value...) and alternated.tsv
+(task, median ratio to cat in alternation, medians of both, pairs).
 """
 import json
 import os
@@ -60,6 +61,9 @@ def load(out):
             meta[fields[0]] = fields[1] if len(fields) > 1 else ""
     rss = rows(os.path.join(out, "rss.tsv"))
     transcripts = rows(os.path.join(out, "transcripts.tsv"))
+    path = os.path.join(out, "alternated.tsv")
+    meta["alternated"] = {r[0]: float(r[1]) for r in rows(path) if len(r) > 1 and r[1]} \
+        if os.path.exists(path) else {}
     return timings, meta, rss, transcripts
 
 
@@ -96,11 +100,21 @@ def figures(timings, rss, meta):
     def check(figure, target, measured, met):
         out.append((figure, target, measured, "-" if met is None else ("met" if met else "missed")))
 
+    alternated = meta.get("alternated", {})
+
     def against_floor(task, most):
+        # Judged by the ratio measured in alternation where there is one; the ratio of the
+        # two medians above is shown beside it.
         ours = median_of(timings, task, "gifscrib")
         floor = median_of(timings, task, "floor")
-        check("%s: gifscrib / cat" % task, "at most %.2fx" % most, ratio(ours, floor),
-              None if ours is None or floor is None else ours <= most * floor)
+        medians = ratio(ours, floor)
+        value = alternated.get(task)
+        if value is None:
+            check("%s: gifscrib / cat" % task, "at most %.2fx" % most, medians,
+                  None if ours is None or floor is None else ours <= most * floor)
+        else:
+            check("%s: gifscrib / cat" % task, "at most %.2fx" % most,
+                  "%.2fx (medians: %s)" % (value, medians), value <= most)
 
     for task in ("count", "count-real", "count-254"):
         against_floor(task, 1.15)
@@ -202,7 +216,10 @@ def main():
                 doc.append("")
     doc += ["## Figures to reach", "",
             "Each against a floor measured in the same run: `cat` of the same input (a plain "
-            "read from the page cache). Embedding reads and writes a few kilobytes and has no "
+            "read from the page cache), timed in alternation with gifscrib (the median of the "
+            "ratios of 15 pairs, 5 for the removal; which of the two goes first changes every "
+            "pair) so that a load that drifts weighs on both alike; the ratio of the two "
+            "medians in the tables above is given beside it. Embedding reads and writes a few kilobytes and has no "
             "floor of its own, so its bound is fixed. Removing the last comment has the fixed "
             "bound too, and, as a last-comment operation that walks the file's blocks to its "
             "end, the bound against cat.", "",
