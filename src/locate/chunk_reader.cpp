@@ -24,7 +24,7 @@ constexpr std::int64_t kBackwardAdvice = 16 * kBlockSize;
 }  // namespace
 
 void ChunkBuffer::FreeBytes::operator()(std::uint8_t* p) const {
-  ::operator delete(p, std::align_val_t{static_cast<std::size_t>(kPageSize)});
+  ::operator delete (p, std::align_val_t{static_cast<std::size_t>(kPageSize)});
 }
 
 std::uint8_t* ChunkBuffer::room(std::int64_t bytes) {
@@ -32,9 +32,9 @@ std::uint8_t* ChunkBuffer::room(std::int64_t bytes) {
   if (pages * kPageSize > capacity_) {
     memory_.reset();
     capacity_ = 0;
-    memory_.reset(static_cast<std::uint8_t*>(::operator new(
-        static_cast<std::size_t>(pages * kPageSize),
-        std::align_val_t{static_cast<std::size_t>(kPageSize)})));
+    memory_.reset(static_cast<std::uint8_t*>(
+        ::operator new (static_cast<std::size_t>(pages * kPageSize),
+                        std::align_val_t{static_cast<std::size_t>(kPageSize)})));
     capacity_ = pages * kPageSize;
   }
   return memory_.get();

@@ -1,7 +1,7 @@
-#include "platform/terminal.h"
-
 #include <cstdlib>
 #include <string>
+
+#include "platform/terminal.h"
 
 namespace gifscrib {
 

@@ -1,9 +1,8 @@
 // The memory console's screen: writes that wrap and scroll with the rows kept, control
 // bytes, the transcript, and scripted keys.
-#include "screen/console_memory.h"
-
 #include <gtest/gtest.h>
 
+#include "screen/console_memory.h"
 #include "screen/keys.h"
 
 namespace gifscrib {
@@ -27,7 +26,9 @@ TEST(MemoryConsole, WritesWrapAtTheLastColumnAndScrollKeepingTheRows) {
 
 TEST(MemoryConsole, ControlBytesRingMoveOrShowTheirGlyphs) {
   MemoryConsole con;
-  con.write("ab\x07" "c\rX\ny\x1b\x01");
+  con.write(
+      "ab\x07"
+      "c\rX\ny\x1b\x01");
   EXPECT_EQ(1, con.bellCount());
   EXPECT_EQ("Xbc", con.rowText(1));
   EXPECT_EQ(" y\x1b\x01", con.rowText(2));  // LF keeps the column
