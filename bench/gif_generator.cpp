@@ -240,7 +240,7 @@ GifLayout writeGifFile(const GifPlan& plan, const std::string& path) {
 std::vector<SmallGif> planDirectory(const DirectoryPlan& plan) {
   std::vector<SmallGif> files;
   for (int i = 0; i < plan.count; ++i) {
-    char name[16];
+    char name[24];  // room for any int, so the name is never cut
     std::snprintf(name, sizeof name, "G%07d.GIF", i + 1);
     const std::uint64_t spread =
         (static_cast<std::uint64_t>(i) * 2654435761u) % static_cast<std::uint64_t>(plan.meanSize);

@@ -6,20 +6,59 @@
 
 namespace gifscrib {
 
-Console::Console(int columns, int rows)
-    : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+Console::Console(int columns, int rows) : columns_(columns), rows_(rows) {
+  adoptGrid(std::vector<Cell>(static_cast<std::size_t>(columns * rows)));
+}
+
+void Console::adoptGrid(std::vector<Cell> cells) {
+  cells.resize(cells.size() + static_cast<std::size_t>(kSpareRows * columns_));
+  store_ = std::move(cells);
+  top_ = 0;
+}
+
+namespace {
+
+bool isControl(std::uint8_t byte) { return byte == 7 || byte == 10 || byte == 13; }
+
+}  // namespace
 
 void Console::write(std::string_view bytes) {
-  for (char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
+  std::size_t k = 0;
+  while (k < bytes.size()) {
+    const auto byte = static_cast<std::uint8_t>(bytes[k]);
     switch (byte) {
       case 7: bell(); break;
       case 13: column_ = 1; break;
       case 10: advanceRow(); break;
-      default: placeGlyph(byte); break;
+      default: k += placeRun(bytes.substr(k)) - 1; break;
     }
+    ++k;
   }
   changed();
+}
+
+// The bytes up to the first control byte or the end of the row, placed side by side;
+// the same cells as placing them one at a time, since only the run's two ends can cut a
+// two-column glyph in half.
+std::size_t Console::placeRun(std::string_view bytes) {
+  std::size_t count = 0;
+  const auto room = static_cast<std::size_t>(columns_ - column_ + 1);
+  while (count < bytes.size() && count < room &&
+         !isControl(static_cast<std::uint8_t>(bytes[count]))) {
+    ++count;
+  }
+  const int last = column_ + static_cast<int>(count) - 1;
+  splitWidePairs(column_, last, row_);
+  Cell* cell = &at(column_, row_);
+  for (std::size_t i = 0; i < count; ++i)
+    cell[i] = Cell{static_cast<std::uint8_t>(bytes[i]), attr_};
+  cellsWritten(index(column_, row_), count);
+  column_ = last + 1;
+  if (column_ > columns_) {
+    column_ = 1;
+    advanceRow();
+  }
+  return count;
 }
 
 void Console::writeChar(std::uint8_t byte) {
@@ -135,24 +174,25 @@ void Console::placeText(int column, int row, std::string_view bytes) {
   placeGlyphs(column, row, glyphs);
 }
 
-void Console::placeGlyph(std::uint8_t byte) {
-  splitWidePairs(column_, column_, row_);
-  at(column_, row_) = Cell{byte, attr_};
-  cellsWritten(index(column_, row_), 1);
-  if (++column_ > columns_) {
-    column_ = 1;
-    advanceRow();
-  }
-}
-
 void Console::advanceRow() {
   if (row_ < rows_) {
     ++row_;
     return;
   }
-  scrolledOff(std::span<const Cell>(cells_.data(), static_cast<std::size_t>(columns_)));
-  std::move(cells_.begin() + columns_, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - columns_, cells_.end(), Cell{' ', attr_});
+  const auto width = static_cast<std::size_t>(columns_);
+  scrolledOff(cells().first(width));
+  // The grid moves down the store by a row, and back to its start once the spare rows
+  // below it are used up: one copy of the grid every kSpareRows rows scrolled.
+  const std::size_t size = gridSize();
+  if (top_ + size + width <= store_.size()) {
+    top_ += width;
+  } else {
+    const auto from = store_.begin() + static_cast<std::ptrdiff_t>(top_ + width);
+    std::copy(from, from + static_cast<std::ptrdiff_t>(size - width), store_.begin());
+    top_ = 0;
+  }
+  const std::span<Cell> grid = cells();
+  std::fill(grid.end() - static_cast<std::ptrdiff_t>(width), grid.end(), Cell{' ', attr_});
 }
 
 void Console::reshape(int columns, int rows) {
@@ -161,8 +201,7 @@ void Console::reshape(int columns, int rows) {
   // Rows above the cursor row that no longer fit leave at the top.
   const int dropped = std::max(0, row_ - rows);
   for (int r = 1; r <= dropped; ++r) {
-    scrolledOff(
-        std::span<const Cell>(cells_).subspan(index(1, r), static_cast<std::size_t>(columns_)));
+    scrolledOff(cells().subspan(index(1, r), static_cast<std::size_t>(columns_)));
   }
   std::vector<Cell> next(static_cast<std::size_t>(columns * rows), Cell{' ', attr_});
   for (int r = 1; r <= rows && r + dropped <= rows_; ++r) {
@@ -175,9 +214,9 @@ void Console::reshape(int columns, int rows) {
       next[static_cast<std::size_t>((r - 1) * columns + (c - 1))] = cell;
     }
   }
-  cells_ = std::move(next);
   columns_ = columns;
   rows_ = rows;
+  adoptGrid(std::move(next));
   row_ -= dropped;
   column_ = std::min(column_, columns_);
   rowsDropped_ += dropped;
@@ -195,8 +234,8 @@ void Console::restoreGrid(std::span<const Cell> cells, int columns, int rows, in
                           int cursorRow) {
   const int targetColumns = columns_;
   const int targetRows = rows_;
-  cells_.assign(cells.begin(), cells.end());
   columns_ = columns;
+  adoptGrid(std::vector<Cell>(cells.begin(), cells.end()));
   rows_ = rows;
   column_ = std::clamp(cursorColumn, 1, columns);
   row_ = std::clamp(cursorRow, 1, rows);
@@ -218,16 +257,15 @@ void Console::clearToEndOfRow() {
 }
 
 void Console::clearScreen() {
-  std::fill(cells_.begin(), cells_.end(), Cell{' ', attr_});
-  cellsWritten(0, cells_.size());
+  const std::span<Cell> grid = cells();
+  std::fill(grid.begin(), grid.end(), Cell{' ', attr_});
+  cellsWritten(0, grid.size());
   column_ = 1;
   row_ = 1;
   changed();
 }
 
-Cell Console::cell(int column, int row) const {
-  return cells_[(row - 1) * columns_ + (column - 1)];
-}
+Cell Console::cell(int column, int row) const { return cells()[index(column, row)]; }
 
 std::string Console::rowText(int row) const {
   std::string text;
@@ -237,23 +275,29 @@ std::string Console::rowText(int row) const {
 }
 
 std::string Console::cellsAsUtf8(std::span<const Cell> cells) const {
-  std::size_t used = cells.size();
-  while (used > 0 && cells[used - 1].isBlank()) --used;
   std::string text;
-  for (std::size_t k = 0; k < used; ++k) {
-    const Cell& c = cells[k];
-    if (c.glyph == kNoGlyph) {
-      text += cp437Glyph(c.ch);
-    } else {
-      text += glyphs_.text(c.glyph);  // nothing for the right half of a wide glyph
-    }
-  }
+  appendUtf8(text, cells);
   return text;
 }
 
+bool Console::appendUtf8(std::string& text, std::span<const Cell> cells) const {
+  std::size_t used = cells.size();
+  while (used > 0 && cells[used - 1].isBlank()) --used;
+  for (std::size_t k = 0; k < used; ++k) {
+    const Cell& c = cells[k];
+    if (c.glyph != kNoGlyph) {
+      text += glyphs_.text(c.glyph);  // nothing for the right half of a wide glyph
+    } else if (c.ch >= ' ' && c.ch < 0x7F) {
+      text += static_cast<char>(c.ch);  // printable ASCII is its own glyph
+    } else {
+      text += cp437Glyph(c.ch);
+    }
+  }
+  return used > 0;
+}
+
 std::string Console::rowGlyphs(int row) const {
-  return cellsAsUtf8(
-      std::span<const Cell>(cells_).subspan(index(1, row), static_cast<std::size_t>(columns_)));
+  return cellsAsUtf8(cells().subspan(index(1, row), static_cast<std::size_t>(columns_)));
 }
 
 void Console::setCursorShape(std::uint16_t shape) {

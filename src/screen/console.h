@@ -91,6 +91,8 @@ class Console {
   // The row as UTF-8, each cell as it is shown, trailing blanks dropped.
   std::string rowGlyphs(int row) const;
   std::string cellsAsUtf8(std::span<const Cell> cells) const;  // the same for any row
+  // Appends cellsAsUtf8(cells) to text; false when that is empty.
+  bool appendUtf8(std::string& text, std::span<const Cell> cells) const;
 
   // The characters beyond code page 437 that cells show.
   GlyphPool& glyphs() { return glyphs_; }
@@ -100,8 +102,10 @@ class Console {
   bool showsUnicode() const { return showsUnicode_; }
   void setShowsUnicode(bool on) { showsUnicode_ = on; }
   // Video memory as the emulated BIOS sees it: rows of cells, top row first.
-  std::span<Cell> cells() { return cells_; }
-  std::span<const Cell> cells() const { return cells_; }
+  std::span<Cell> cells() { return std::span<Cell>(store_).subspan(top_, gridSize()); }
+  std::span<const Cell> cells() const {
+    return std::span<const Cell>(store_).subspan(top_, gridSize());
+  }
   // After writing through cells(): a two-column glyph that lost one of its halves there
   // loses the other too (it becomes a blank).
   void cellsChanged() {
@@ -142,7 +146,9 @@ class Console {
   virtual void resized() {}        // the grid has a new size; every cell may have changed
 
  private:
-  void placeGlyph(std::uint8_t byte);
+  // Places bytes that are no control byte from the cursor on, as many as fit on its row
+  // (at least the first); returns how many.
+  std::size_t placeRun(std::string_view bytes);
   void reshape(int columns, int rows);
   void keepWidePairsWhole();
   // Before cells [first, last] of a row are replaced: a two-column glyph that only half
@@ -152,7 +158,10 @@ class Console {
   std::size_t index(int column, int row) const {
     return static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
   }
-  Cell& at(int column, int row) { return cells_[index(column, row)]; }
+  Cell& at(int column, int row) { return store_[top_ + index(column, row)]; }
+  std::size_t gridSize() const { return static_cast<std::size_t>(columns_ * rows_); }
+  // Makes cells (a grid of the present size) the grid, with the spare rows after it.
+  void adoptGrid(std::vector<Cell> cells);
 
   int columns_;
   int rows_;
@@ -160,7 +169,11 @@ class Console {
   int row_ = 1;
   std::uint8_t attr_ = 0x07;
   std::uint16_t cursorShape_ = kDefaultCursorShape;
-  std::vector<Cell> cells_;
+  // Rows the grid can move down into when it scrolls, so that a scroll moves no cells.
+  static constexpr int kSpareRows = 64;
+  // The grid is rows_ rows of store_ from cell top_ on.
+  std::vector<Cell> store_;
+  std::size_t top_ = 0;
   GlyphPool glyphs_;
   bool showsUnicode_ = false;
   long long rowsDropped_ = 0;

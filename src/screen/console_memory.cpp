@@ -84,10 +84,9 @@ std::string MemoryConsole::transcript() const {
                (static_cast<std::size_t>(columns()) / 2 + 1));
   std::size_t kept = 0;  // the length up to the end of the last row that is not empty
   const auto addRow = [&](std::span<const Cell> row) {
-    const std::string shown = cellsAsUtf8(row);
-    text += shown;
+    const bool shown = appendUtf8(text, row);
     text += '\n';
-    if (!shown.empty()) kept = text.size();
+    if (shown) kept = text.size();
   };
   for (const auto& row : scrolled_) addRow(row);
   for (int r = 1; r <= rows(); ++r) {
