@@ -50,8 +50,9 @@ std::size_t Console::placeRun(std::string_view bytes) {
   const int last = column_ + static_cast<int>(count) - 1;
   splitWidePairs(column_, last, row_);
   Cell* cell = &at(column_, row_);
-  for (std::size_t i = 0; i < count; ++i)
+  for (std::size_t i = 0; i < count; ++i) {
     cell[i] = Cell{static_cast<std::uint8_t>(bytes[i]), attr_};
+  }
   cellsWritten(index(column_, row_), count);
   column_ = last + 1;
   if (column_ > columns_) {
@@ -251,7 +252,8 @@ void Console::setCursor(int column, int row) {
 
 void Console::clearToEndOfRow() {
   splitWidePairs(column_, columns_, row_);
-  for (int c = column_; c <= columns_; ++c) at(c, row_) = Cell{' ', attr_};
+  Cell* first = &at(column_, row_);
+  std::fill(first, first + (columns_ - column_ + 1), Cell{' ', attr_});
   cellsWritten(index(column_, row_), static_cast<std::size_t>(columns_ - column_ + 1));
   changed();
 }
@@ -283,14 +285,25 @@ std::string Console::cellsAsUtf8(std::span<const Cell> cells) const {
 bool Console::appendUtf8(std::string& text, std::span<const Cell> cells) const {
   std::size_t used = cells.size();
   while (used > 0 && cells[used - 1].isBlank()) --used;
-  for (std::size_t k = 0; k < used; ++k) {
-    const Cell& c = cells[k];
-    if (c.glyph != kNoGlyph) {
-      text += glyphs_.text(c.glyph);  // nothing for the right half of a wide glyph
-    } else if (c.ch >= ' ' && c.ch < 0x7F) {
-      text += static_cast<char>(c.ch);  // printable ASCII is its own glyph
-    } else {
+  const auto isAscii = [](const Cell& c) {
+    return c.glyph == kNoGlyph && c.ch >= ' ' && c.ch < 0x7F;  // its own glyph
+  };
+  std::size_t k = 0;
+  while (k < used) {
+    std::size_t end = k;
+    while (end < used && isAscii(cells[end])) ++end;
+    if (end > k) {
+      const std::size_t at = text.size();
+      text.resize(at + (end - k));
+      for (std::size_t i = k; i < end; ++i) text[at + i - k] = static_cast<char>(cells[i].ch);
+      k = end;
+      continue;
+    }
+    const Cell& c = cells[k++];
+    if (c.glyph == kNoGlyph) {
       text += cp437Glyph(c.ch);
+    } else {
+      text += glyphs_.text(c.glyph);  // nothing for the right half of a wide glyph
     }
   }
   return used > 0;
