@@ -24,6 +24,45 @@ TEST(MemoryConsole, WritesWrapAtTheLastColumnAndScrollKeepingTheRows) {
   EXPECT_EQ((Cell{' ', 0x1E}), con.cell(1, 25));
 }
 
+TEST(MemoryConsole, HundredsOfScrolledRowsAreKeptInOrderWithTheirAttributes) {
+  MemoryConsole con;
+  const auto attrOf = [](int line) { return static_cast<std::uint8_t>(0x10 + line % 7); };
+  std::string expected;
+  for (int i = 0; i < 300; ++i) {
+    con.setAttribute(attrOf(i));
+    con.writeLine("row " + std::to_string(i));
+    expected += "row " + std::to_string(i) + "\n";
+  }
+  ASSERT_EQ(276u, con.scrolledRows().size());
+  for (int k = 0; k < 276; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ("row " + std::to_string(k), con.cellsAsUtf8(con.scrolledRows()[k]));
+    EXPECT_EQ(attrOf(k), con.scrolledRows()[k][0].attr);
+  }
+  for (int r = 1; r <= 24; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ("row " + std::to_string(275 + r), con.rowText(r));
+    EXPECT_EQ(attrOf(275 + r), con.cell(1, r).attr);
+  }
+  EXPECT_EQ((Cell{' ', attrOf(299)}), con.cell(80, 25));
+  EXPECT_EQ(expected, con.transcript());
+}
+
+TEST(MemoryConsole, BytesWrittenOverHalfOfAWideGlyphBlankItsOtherHalf) {
+  MemoryConsole con;
+  const GlyphId wide = con.glyphs().intern("\xE4\xB8\xAD", 2);
+  con.writeGlyph(Cell{'?', 0x07, wide});
+  con.setCursor(5, 1);
+  con.writeGlyph(Cell{'?', 0x07, wide});
+  con.setCursor(2, 1);
+  con.write("xyz");  // over the first one's right half, up to the second one
+  EXPECT_EQ(" xyz\xE4\xB8\xAD", con.rowGlyphs(1));
+  con.setCursor(2, 1);
+  con.write("abcd");  // on to the second one's left half
+  EXPECT_EQ(" abcd", con.rowGlyphs(1));
+  EXPECT_EQ((Cell{' ', 0x07}), con.cell(6, 1));
+}
+
 TEST(MemoryConsole, ControlBytesRingMoveOrShowTheirGlyphs) {
   MemoryConsole con;
   con.write(
