@@ -190,14 +190,6 @@ std::size_t File::readAt(std::int64_t offset, std::span<std::uint8_t> into) {
   return done;
 }
 
-std::uint8_t File::readByteAt(std::int64_t offset) {
-  std::uint8_t byte = 0;
-  if (readAt(offset, std::span(&byte, 1)) != 1) {
-    runtimeError(kDiskReadError, "read " + hostPath_, "read past the end of the file");
-  }
-  return byte;
-}
-
 void File::writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (fd_ < 0) runtimeError(kFileNotOpen, "write " + hostPath_, "file not open");
   if (fileFaultDue()) runtimeError(kDiskWriteError, "write " + hostPath_, "injected fault");
@@ -205,10 +197,6 @@ void File::writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (err == kNothingWritten)
     runtimeError(kDiskWriteError, "write " + hostPath_, "nothing written");
   if (err != 0) fail(dosErrorForWrite(err), "write", hostPath_, err);
-}
-
-void File::writeByteAt(std::int64_t offset, std::uint8_t byte) {
-  writeAt(offset, std::span<const std::uint8_t>(&byte, 1));
 }
 
 void File::truncate(std::int64_t length) {
