@@ -696,28 +696,24 @@ def main():
     LONG = not a.slice
     log = print if a.verbose else None
 
+    def one_case(run):
+        """Runs one replayed or named case; a disagreement is printed and fails it."""
+        try:
+            run()
+        except Disagreement as d:
+            print(d)
+            return 1
+        return 0
+
     if a.replay is not None:
-        try:
-            sequence(a.replay, stop_at=a.step, keep=tempfile.mkdtemp(prefix="soak-replay-"),
-                     log=print)
-        except Disagreement as d:
-            print(d)
-            return 1
-        return 0
+        return one_case(lambda: sequence(a.replay, stop_at=a.step,
+                                         keep=tempfile.mkdtemp(prefix="soak-replay-"), log=print))
     if a.mixed is not None:
-        try:
-            print("mixed seed %d: %d runs agree" % (a.mixed, mixed(a.mixed, a.keep)))
-        except Disagreement as d:
-            print(d)
-            return 1
-        return 0
+        return one_case(lambda: print("mixed seed %d: %d runs agree"
+                                      % (a.mixed, mixed(a.mixed, a.keep))))
     if a.parallel is not None:
-        try:
-            print("parallel seed %d: %d runs agree" % (a.parallel, parallel(a.parallel, a.keep)))
-        except Disagreement as d:
-            print(d)
-            return 1
-        return 0
+        return one_case(lambda: print("parallel seed %d: %d runs agree"
+                                      % (a.parallel, parallel(a.parallel, a.keep))))
 
     if a.slice:
         import model_check
