@@ -32,12 +32,20 @@ enum RuntimeErrorCode : int {
 // Ends the run with "Runtime error N: <what> (<detail>)" and exit code N.
 [[noreturn]] void runtimeError(int code, std::string_view what, std::string_view detail);
 
+// The exit code of a run that ends with a PROBLEM line, so that a shell can tell it from a
+// success.
+inline constexpr int kProblemExitCode = 1;
+
 // Closes the GIF file and the text file if they are open and ends the run, exit code 0.
 [[noreturn]] void finish(Run& run);
-// An empty line, the message line (and a second one, when given), then finish.
+// The same after a PROBLEM line: exit code kProblemExitCode.
+[[noreturn]] void finishAfterProblem(Run& run);
+// An empty line, the message line (and a second one, when given), then finishAfterProblem.
 [[noreturn]] void reportProblem(Run& run, std::string_view line, std::string_view second = {});
 // Ends the run at once with exit code 0; open files are closed as the process ends.
 [[noreturn]] void endRun(Run& run);
+// The same after a PROBLEM line: exit code kProblemExitCode.
+[[noreturn]] void endRunAfterProblem(Run& run);
 // Moves the cursor up one row, same column, and clears that row from there to its end,
 // so the next line takes the place of a search's progress line.
 void clearPreviousRow(Run& run);
