@@ -90,7 +90,7 @@ TEST(ViewProgram, ANumberAboveTheCommentsFoundIsAProblem) {
   TempDir dir;
   dir.write("PIC.GIF", GifBuilder().header().comment("one").comment("two").trailer().bytes());
   const ProgramRun r = runProgram({"pic", "/v3"});
-  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(1, r.exitCode);
   ASSERT_FALSE(r.lines().empty());
   EXPECT_EQ(0u, r.lines().back().find("PROBLEM: Comment number ")) << r.lines().back();
 }
