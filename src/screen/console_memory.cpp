@@ -6,7 +6,7 @@
 #include "platform/input.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
-#include "run/run_end.h"
+#include "base/run_end.h"
 #include "screen/key_decoder.h"
 #include "screen/keys.h"
 
