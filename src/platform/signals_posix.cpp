@@ -12,8 +12,8 @@ namespace {
 // closed pipe (SIGPIPE: the reader of the transcript went away): the change is finished,
 // and the program ends quietly when the deferral ends.
 constexpr int kDeferredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGPIPE};
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT,
-                                  SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+                                  SIGABRT, SIGSEGV, SIGBUS, SIGFPE,  SIGILL};
 
 void (*volatile gGiveBack)() = nullptr;
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/run_end.h"
 #include "platform/input.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
-#include "base/run_end.h"
 #include "screen/key_decoder.h"
 #include "screen/keys.h"
 
@@ -85,7 +85,7 @@ int MemoryConsole::askAndRecord() {
   const long long first = std::max(askedUpTo_ + 1, rowsScrolled_ + 1);
   std::string question;
   for (long long r = first; r <= rowsScrolled_ + lastRow; ++r) {
-    if (!question.empty()) question += "\r\n";
+    if (r > first) question += "\r\n";
     question += rowGlyphs(static_cast<int>(r - rowsScrolled_));
   }
   askedUpTo_ = rowsScrolled_ + cursorRow() - (lineEnded ? 1 : 0);

@@ -79,18 +79,18 @@ class MemoryConsole : public Console {
   int keyFd_ = -1;
   bool fdEnded_ = false;
   bool asksOnTerminal_ = false;
-  long long rowsScrolled_ = 0;    // rows that have left the top since the console began
-  long long askedUpTo_ = 0;       // the rows (counted from the first) shown on the terminal
+  long long rowsScrolled_ = 0;  // rows that have left the top since the console began
+  long long askedUpTo_ = 0;     // the rows (counted from the first) shown on the terminal
   int bells_ = 0;
   std::vector<std::vector<Cell>> scrolled_;
 
   TranscriptSink sink_;
-  std::string pending_;           // transcript text not written yet
+  std::string pending_;  // transcript text not written yet
   std::size_t emptyRowsWaiting_ = 0;
   std::chrono::steady_clock::time_point lastWrite_;
-  bool sinkGone_ = false;         // the sink took no more: later text is dropped
+  bool sinkGone_ = false;  // the sink took no more: later text is dropped
   bool ended_ = false;
-  std::string failure_;           // why the sink failed, empty if it did not
+  std::string failure_;  // why the sink failed, empty if it did not
 };
 
 }  // namespace gifscrib
