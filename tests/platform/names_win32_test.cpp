@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "base/run_end.h"
 #include "platform/directory.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
 #include "platform/file_names.h"
 #include "platform/process.h"
-#include "run/run_end.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
