@@ -6,8 +6,8 @@
 // 255 characters.
 //
 // Input: byte0 picks the way (truncation or erasure) and the key that declines; the rest
-// follows "GIF89a" 0x21 0xFE in the file, and up to three comments the forward search
-// finds there are offered for removal.
+// follows "GIF89a" 0x21 0xFE in the file, and up to three comments the search for
+// all comments finds there are offered for removal.
 #include <algorithm>
 #include <string>
 
