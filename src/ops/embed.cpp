@@ -14,20 +14,20 @@
 namespace gifscrib {
 namespace {
 
-constexpr std::size_t kPiece = 1 << 20;  // text read and comment written in pieces
+constexpr std::size_t kCommentPiece = 1 << 20;  // text read and comment written in pieces
 constexpr std::uint8_t kFullSize = 255;
 
 // The comment's bytes in file order from its first offset, written in large pieces.
 class CommentWriter {
  public:
   CommentWriter(File& gif, std::int64_t start) : gif_(gif), pieceStart_(start) {
-    piece_.reserve(kPiece + 2 * kFullSize);
+    piece_.reserve(kCommentPiece + 2 * kFullSize);
   }
 
   void put(std::uint8_t byte) { piece_.push_back(byte); }
   void put(std::span<const std::uint8_t> bytes) {
     piece_.insert(piece_.end(), bytes.begin(), bytes.end());
-    if (piece_.size() >= kPiece) flush();
+    if (piece_.size() >= kCommentPiece) flush();
   }
   void flush() {
     if (piece_.empty()) return;
@@ -46,7 +46,7 @@ class CommentWriter {
 class TextReader {
  public:
   explicit TextReader(File& text)
-      : size_(text.size()), in_(text, 0, kPiece, size_, "the file became shorter") {}
+      : size_(text.size()), in_(text, 0, kCommentPiece, size_, "the file became shorter") {}
 
   std::int64_t size() const { return size_; }
   std::int64_t left() const { return size_ - in_.offset(); }
@@ -102,7 +102,7 @@ std::vector<std::uint8_t> writeFullSubBlocks(Run& run, TextReader& text, Comment
   std::vector<std::uint8_t> rest;
   if (fullBlocks == 0) putLineBreaks(rest, startLines);
   while (text.left() > 0) {
-    const auto part = text.take(kPiece);
+    const auto part = text.take(kCommentPiece);
     rest.insert(rest.end(), part.begin(), part.end());
   }
   return rest;

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/run_end.h"
 #include "platform/dos_errors.h"
 #include "platform/durable_files.h"
 #include "platform/fault_injection.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

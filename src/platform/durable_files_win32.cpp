@@ -3,11 +3,11 @@
 #include <atomic>
 #include <cstdio>
 
+#include "base/run_end.h"
 #include "platform/dos_errors.h"
 #include "platform/durable_files.h"
 #include "platform/fault_injection.h"
 #include "platform/text_win32.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
