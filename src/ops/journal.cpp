@@ -122,6 +122,7 @@ bool playBack(File& gif, File& journal, std::int64_t oldSize) noexcept {
   }
   std::int64_t at = endOfWholeRecords(journal, journalSize);
   std::uint8_t piece[kPiece];
+  std::uint8_t now[kPiece];
   while (at > kHeaderSize) {
     std::uint8_t tail[kRecordTail];
     if (!readExactly(journal, at - static_cast<std::int64_t>(kRecordTail), tail)) return false;
@@ -140,7 +141,11 @@ bool playBack(File& gif, File& journal, std::int64_t oldSize) noexcept {
       const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length - done, kPiece));
       if (head[0] == kBytesRecord && !readExactly(journal, from + done, std::span(piece, n)))
         return false;
-      if (!undoWrite(gif, offset + done, std::span<const std::uint8_t>(piece, n))) return false;
+      // Bytes the change had not reached yet are left as they are: no write is needed
+      // (nor possible, past a file size limit).
+      if (!readExactly(gif, offset + done, std::span(now, n)) || !std::equal(piece, piece + n, now)) {
+        if (!undoWrite(gif, offset + done, std::span<const std::uint8_t>(piece, n))) return false;
+      }
       done += static_cast<std::int64_t>(n);
     }
     at = start;

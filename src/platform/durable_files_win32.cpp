@@ -28,12 +28,16 @@ std::string hostDirectoryOf(std::string_view hostPath) {
 bool syncDirectoryOf(const std::string&) noexcept { return true; }
 
 bool removeHostName(const std::string& hostPath) noexcept {
-  try {
-    return DeleteFileW(toWide(hostPath).c_str()) != FALSE ||
-           GetLastError() == ERROR_FILE_NOT_FOUND;
-  } catch (...) {
-    return false;
+  // The wide name is made on the heap: memory that ran out a moment ago is asked for once
+  // more before the name is left in place.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      return DeleteFileW(toWide(hostPath).c_str()) != FALSE ||
+             GetLastError() == ERROR_FILE_NOT_FOUND;
+    } catch (...) {
+    }
   }
+  return false;
 }
 
 File createTemporaryFile(const std::string& hostDir) {
