@@ -165,6 +165,14 @@ Journal::Journal(File& gif, std::int64_t oldSize)
         std::optional<File> made = File::createExclusive(path, NameForm::host, 0600);
         if (!made) runtimeError(kAccessDenied, "create " + path, "a file of that name exists");
         return std::move(*made);
+      }()),
+      removal_([&]() -> PreparedRemoval {
+        try {
+          return PreparedRemoval(journal_.hostPath());
+        } catch (...) {
+          removeHostName(journal_.hostPath());
+          throw;
+        }
       }()) {
   try {
     std::uint8_t header[kHeaderSize];
@@ -282,7 +290,7 @@ bool Journal::rollBack() noexcept {
 void Journal::discard() noexcept {
   if (!open_) return;
   open_ = false;
-  removeHostName(journal_.hostPath());
+  removal_.remove();
   // Closed without a report, and unseen by the fault hook: the journal is gone anyway.
   const File closing = std::move(journal_);
 }

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 
+#include "platform/durable_files.h"
 #include "platform/file.h"
 #include "run/run.h"
 
@@ -51,6 +52,7 @@ class Journal {
   void recordRun(std::int64_t offset, std::int64_t length, std::uint8_t byte);
   File& gif_;
   File journal_;
+  PreparedRemoval removal_;
   std::int64_t end_ = 0;  // the journal's length so far
   bool open_ = true;
 };

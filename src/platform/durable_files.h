@@ -27,6 +27,18 @@ bool syncDirectoryOf(const std::string& hostPath) noexcept;
 // Removes the name; true when it is gone (or was never there).
 bool removeHostName(const std::string& hostPath) noexcept;
 
+// A name made ready to be removed in advance (the host's form of it built now), so that
+// removing it later needs no memory and cannot fail for the want of it.
+class PreparedRemoval {
+ public:
+  explicit PreparedRemoval(const std::string& hostPath);
+  bool remove() const noexcept;  // as removeHostName
+
+ private:
+  std::string path_;
+  std::wstring wide_;  // the name as Windows takes it
+};
+
 // Creates a new empty file under a fresh temporary name in directory hostDir (empty:
 // the working directory), readable and writable by the owner only, locked for this run
 // until it is closed. A failure ends the run with the DOS number of the create.

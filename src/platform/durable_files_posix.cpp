@@ -66,6 +66,12 @@ bool removeHostName(const std::string& hostPath) noexcept {
   return ::unlink(hostPath.c_str()) == 0 || errno == ENOENT;
 }
 
+PreparedRemoval::PreparedRemoval(const std::string& hostPath) : path_(hostPath) {}
+
+bool PreparedRemoval::remove() const noexcept {
+  return ::unlink(path_.c_str()) == 0 || errno == ENOENT;
+}
+
 File createTemporaryFile(const std::string& hostDir) {
   if (fileFaultDue()) runtimeError(kAccessDenied, "create in " + directoryForOpen(hostDir), "injected fault");
   for (;;) {

@@ -28,16 +28,19 @@ std::string hostDirectoryOf(std::string_view hostPath) {
 bool syncDirectoryOf(const std::string&) noexcept { return true; }
 
 bool removeHostName(const std::string& hostPath) noexcept {
-  // The wide name is made on the heap: memory that ran out a moment ago is asked for once
-  // more before the name is left in place.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      return DeleteFileW(toWide(hostPath).c_str()) != FALSE ||
-             GetLastError() == ERROR_FILE_NOT_FOUND;
-    } catch (...) {
-    }
+  try {
+    return DeleteFileW(toWide(hostPath).c_str()) != FALSE ||
+           GetLastError() == ERROR_FILE_NOT_FOUND;
+  } catch (...) {  // the name could not even be converted (out of memory)
+    return false;
   }
-  return false;
+}
+
+PreparedRemoval::PreparedRemoval(const std::string& hostPath)
+    : path_(hostPath), wide_(toWide(hostPath)) {}
+
+bool PreparedRemoval::remove() const noexcept {
+  return DeleteFileW(wide_.c_str()) != FALSE || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 File createTemporaryFile(const std::string& hostDir) {
