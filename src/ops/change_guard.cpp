@@ -42,8 +42,7 @@ void ChangeGuard::keep(std::int64_t offset, std::size_t count, Then then) {
   settle(then);
 }
 
-void ChangeGuard::keepCopy(std::int64_t offset, std::span<const std::uint8_t> original,
-                           Then then) {
+void ChangeGuard::keepCopy(std::int64_t offset, std::span<const std::uint8_t> original, Then then) {
   journal().recordBytes(offset, original);
   settle(then);
 }

@@ -181,7 +181,8 @@ void embedComment(Run& run) {
   // Only the trailer (and with /t- the spare byte before it) is written over: a file
   // that does not end in one gets the comment and a trailer behind its last byte.
   std::int64_t start = embeddingStart(cleanedSize, placementFor(s));
-  const bool endsInTrailer = cleanedSize > kSignatureSize && gif.readByteAt(cleanedSize - 1) == kTrailer;
+  const bool endsInTrailer =
+      cleanedSize > kSignatureSize && gif.readByteAt(cleanedSize - 1) == kTrailer;
   if (!endsInTrailer) start = std::max(start, cleanedSize);
   // The bytes written over, and the size the comment is appended to, are in the journal
   // before anything is written.

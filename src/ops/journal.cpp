@@ -42,7 +42,8 @@ std::uint32_t crc32(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
 }
 
 void put64(std::uint8_t* at, std::int64_t value) {
-  for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+  for (int i = 0; i < 8; ++i)
+    at[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
 }
 void put32(std::uint8_t* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -89,9 +90,11 @@ std::int64_t endOfWholeRecords(File& journal, std::int64_t journalSize) noexcept
     if (!readExactly(journal, at, head)) return at;
     const std::uint8_t kind = head[0];
     const std::int64_t length = get64(head + 9);
-    if ((kind != kBytesRecord && kind != kRunRecord) || length < 0 || get64(head + 1) < 0) return at;
+    if ((kind != kBytesRecord && kind != kRunRecord) || length < 0 || get64(head + 1) < 0)
+      return at;
     const std::int64_t payload = kind == kBytesRecord ? length : 1;
-    if (payload > journalSize - at - static_cast<std::int64_t>(kRecordHead + kRecordTail)) return at;
+    if (payload > journalSize - at - static_cast<std::int64_t>(kRecordHead + kRecordTail))
+      return at;
     std::uint32_t crc = crc32(0, head);
     std::int64_t from = at + static_cast<std::int64_t>(kRecordHead);
     for (std::int64_t left = payload; left > 0;) {
@@ -143,7 +146,8 @@ bool playBack(File& gif, File& journal, std::int64_t oldSize) noexcept {
         return false;
       // Bytes the change had not reached yet are left as they are: no write is needed
       // (nor possible, past a file size limit).
-      if (!readExactly(gif, offset + done, std::span(now, n)) || !std::equal(piece, piece + n, now)) {
+      if (!readExactly(gif, offset + done, std::span(now, n)) ||
+          !std::equal(piece, piece + n, now)) {
         if (!undoWrite(gif, offset + done, std::span<const std::uint8_t>(piece, n))) return false;
       }
       done += static_cast<std::int64_t>(n);
@@ -160,7 +164,8 @@ std::string journalPathFor(const std::string& gifHostPath) {
 }
 
 Journal::Journal(File& gif, std::int64_t oldSize)
-    : gif_(gif), journal_([&] {
+    : gif_(gif),
+      journal_([&] {
         const std::string path = journalPathFor(gif.hostPath());
         std::optional<File> made = File::createExclusive(path, NameForm::host, 0600);
         if (!made) runtimeError(kAccessDenied, "create " + path, "a file of that name exists");
@@ -255,7 +260,8 @@ void Journal::recordRange(std::int64_t offset, std::int64_t count) {
     const std::int64_t pieceStart = offset + (count - left);
     for (auto it = piece.begin(); it != piece.end();) {
       if (runLength > 0 && *it == runByte) {
-        const auto runEnd = std::find_if_not(it, piece.end(), [&](std::uint8_t b) { return b == runByte; });
+        const auto runEnd =
+            std::find_if_not(it, piece.end(), [&](std::uint8_t b) { return b == runByte; });
         runLength += runEnd - it;
         it = runEnd;
         continue;
@@ -328,8 +334,8 @@ void recoverInterruptedChange(Run& run, bool mayChange) {
   }
   Console& con = run.console;
   if (!mayChange) {
-    reportProblem(run, "PROBLEM: An interrupted change to " + run.settings.gifName +
-                           " waits in " + path + "; the next run that changes the file undoes it.");
+    reportProblem(run, "PROBLEM: An interrupted change to " + run.settings.gifName + " waits in " +
+                           path + "; the next run that changes the file undoes it.");
   }
   if (!playBackLeftoverJournal(gif)) {
     runtimeError(kDiskWriteError, "undo the interrupted change from " + path, "failed");

@@ -1,3 +1,5 @@
+#include "platform/durable_files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 
 #include "base/run_end.h"
 #include "platform/dos_errors.h"
-#include "platform/durable_files.h"
 #include "platform/fault_injection.h"
 
 namespace gifscrib {
@@ -42,13 +43,15 @@ std::string directoryForOpen(const std::string& hostDir) { return hostDir.empty(
 
 std::string hostDirectoryOf(std::string_view hostPath) {
   const std::size_t slash = hostPath.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(hostPath.substr(0, slash + 1));
+  return slash == std::string_view::npos ? std::string()
+                                         : std::string(hostPath.substr(0, slash + 1));
 }
 
 bool syncDirectoryOf(const std::string& hostPath) noexcept {
   int fd = -1;
   try {
-    fd = ::open(directoryForOpen(hostDirectoryOf(hostPath)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = ::open(directoryForOpen(hostDirectoryOf(hostPath)).c_str(),
+                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } catch (...) {  // out of memory
     return false;
   }
@@ -73,7 +76,8 @@ bool PreparedRemoval::remove() const noexcept {
 }
 
 File createTemporaryFile(const std::string& hostDir) {
-  if (fileFaultDue()) runtimeError(kAccessDenied, "create in " + directoryForOpen(hostDir), "injected fault");
+  if (fileFaultDue())
+    runtimeError(kAccessDenied, "create in " + directoryForOpen(hostDir), "injected fault");
   for (;;) {
     char leaf[64];
     std::snprintf(leaf, sizeof leaf, "%.*s%ld-%u", static_cast<int>(kTemporaryPrefix.size()),
@@ -176,15 +180,17 @@ int removeLeftoverTemporaries(const std::string& hostDir) noexcept {
   }
   int removed = 0;
   while (const dirent* entry = ::readdir(dir)) {
-    if (std::strncmp(entry->d_name, kTemporaryPrefix.data(), kTemporaryPrefix.size()) != 0) continue;
-    const int fd = ::openat(dirFd, entry->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (std::strncmp(entry->d_name, kTemporaryPrefix.data(), kTemporaryPrefix.size()) != 0)
+      continue;
+    const int fd =
+        ::openat(dirFd, entry->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat open {};
     struct stat named {};
     // Removed only while its lock is held here: a live writer holds it throughout.
     if (::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) && lockExclusive(fd, false) &&
-        ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(open, named) &&
-        ::unlinkat(dirFd, entry->d_name, 0) == 0) {
+        ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(open, named) && ::unlinkat(dirFd, entry->d_name, 0) == 0) {
       ++removed;
     }
     ::close(fd);

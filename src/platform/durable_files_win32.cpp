@@ -1,3 +1,5 @@
+#include "platform/durable_files.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -5,7 +7,6 @@
 
 #include "base/run_end.h"
 #include "platform/dos_errors.h"
-#include "platform/durable_files.h"
 #include "platform/fault_injection.h"
 #include "platform/text_win32.h"
 
@@ -14,13 +15,16 @@ namespace {
 
 std::atomic<unsigned> gTemporaryCount{0};
 
-std::string directoryForFind(const std::string& hostDir) { return hostDir.empty() ? ".\\" : hostDir; }
+std::string directoryForFind(const std::string& hostDir) {
+  return hostDir.empty() ? ".\\" : hostDir;
+}
 
 }  // namespace
 
 std::string hostDirectoryOf(std::string_view hostPath) {
   const std::size_t slash = hostPath.find_last_of("\\/:");
-  return slash == std::string_view::npos ? std::string() : std::string(hostPath.substr(0, slash + 1));
+  return slash == std::string_view::npos ? std::string()
+                                         : std::string(hostPath.substr(0, slash + 1));
 }
 
 // Windows keeps a directory's entries with the file system's own journal; there is no
@@ -29,8 +33,7 @@ bool syncDirectoryOf(const std::string&) noexcept { return true; }
 
 bool removeHostName(const std::string& hostPath) noexcept {
   try {
-    return DeleteFileW(toWide(hostPath).c_str()) != FALSE ||
-           GetLastError() == ERROR_FILE_NOT_FOUND;
+    return DeleteFileW(toWide(hostPath).c_str()) != FALSE || GetLastError() == ERROR_FILE_NOT_FOUND;
   } catch (...) {  // the name could not even be converted (out of memory)
     return false;
   }
@@ -44,7 +47,8 @@ bool PreparedRemoval::remove() const noexcept {
 }
 
 File createTemporaryFile(const std::string& hostDir) {
-  if (fileFaultDue()) runtimeError(kAccessDenied, "create in " + directoryForFind(hostDir), "injected fault");
+  if (fileFaultDue())
+    runtimeError(kAccessDenied, "create in " + directoryForFind(hostDir), "injected fault");
   for (;;) {
     char leaf[64];
     std::snprintf(leaf, sizeof leaf, "%.*s%lu-%u", static_cast<int>(kTemporaryPrefix.size()),
@@ -52,9 +56,9 @@ File createTemporaryFile(const std::string& hostDir) {
                   gTemporaryCount++);
     std::string path = hostDir + leaf;
     // Not shared for deletion while it is written: a later run cannot remove it then.
-    const HANDLE h = CreateFileW(toWide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr);
+    const HANDLE h =
+        CreateFileW(toWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD err = GetLastError();
       if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) continue;
@@ -81,7 +85,8 @@ int removeLeftoverTemporaries(const std::string& hostDir) noexcept {
   try {
     const std::string dir = directoryForFind(hostDir);
     WIN32_FIND_DATAW found{};
-    const HANDLE find = FindFirstFileW(toWide(dir + std::string(kTemporaryPrefix) + "*").c_str(), &found);
+    const HANDLE find =
+        FindFirstFileW(toWide(dir + std::string(kTemporaryPrefix) + "*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return 0;
     do {
       // Removable only when no run has it open: its writer keeps deletion unshared.
