@@ -51,7 +51,8 @@ File createTemporaryFile(const std::string& hostDir);
 bool placeFile(File& file, const std::string& finalPath);
 
 // Removes the temporary files in hostDir that a run killed while writing them left
-// behind: those whose lock can be taken. Failures are passed over. How many it removed.
-int removeLeftoverTemporaries(const std::string& hostDir) noexcept;
+// behind: those whose lock can be taken. Failures to remove one are passed over (memory
+// running out ends the run, as everywhere). How many it removed.
+int removeLeftoverTemporaries(const std::string& hostDir);
 
 }  // namespace gifscrib

@@ -165,13 +165,8 @@ bool placeFile(File& file, const std::string& finalPath) {
   return placed;
 }
 
-int removeLeftoverTemporaries(const std::string& hostDir) noexcept {
-  int dirFd = -1;
-  try {
-    dirFd = ::open(directoryForOpen(hostDir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } catch (...) {  // out of memory
-    return 0;
-  }
+int removeLeftoverTemporaries(const std::string& hostDir) {
+  const int dirFd = ::open(directoryForOpen(hostDir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return 0;
   DIR* dir = ::fdopendir(dirFd);
   if (dir == nullptr) {

@@ -80,21 +80,22 @@ bool placeFile(File& file, const std::string& finalPath) {
   runtimeError(kAccessDenied, "create " + finalPath, "cannot move");
 }
 
-int removeLeftoverTemporaries(const std::string& hostDir) noexcept {
+int removeLeftoverTemporaries(const std::string& hostDir) {
+  const std::string dir = directoryForFind(hostDir);
+  const std::wstring wideDir = toWide(dir);
+  WIN32_FIND_DATAW found{};
+  const HANDLE find =
+      FindFirstFileW(toWide(dir + std::string(kTemporaryPrefix) + "*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  struct Closer {
+    HANDLE h;
+    ~Closer() { FindClose(h); }
+  } closer{find};
   int removed = 0;
-  try {
-    const std::string dir = directoryForFind(hostDir);
-    WIN32_FIND_DATAW found{};
-    const HANDLE find =
-        FindFirstFileW(toWide(dir + std::string(kTemporaryPrefix) + "*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return 0;
-    do {
-      // Removable only when no run has it open: its writer keeps deletion unshared.
-      if (DeleteFileW((toWide(dir) + found.cFileName).c_str())) ++removed;
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-  } catch (...) {
-  }
+  do {
+    // Removable only when no run has it open: its writer keeps deletion unshared.
+    if (DeleteFileW((wideDir + found.cFileName).c_str())) ++removed;
+  } while (FindNextFileW(find, &found));
   return removed;
 }
 

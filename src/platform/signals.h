@@ -7,7 +7,7 @@
 namespace gifscrib {
 
 // Holds back the terminations (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
-// SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM and SIGPROF), and the stop signal SIGTSTP, for its
+// SIGALRM, SIGVTALRM, SIGPROF and SIGXCPU), SIGPIPE, and the stop signal SIGTSTP, for its
 // lifetime. Deferrals nest; the outermost one decides.
 class SignalDeferral {
  public:
@@ -17,7 +17,7 @@ class SignalDeferral {
   SignalDeferral& operator=(const SignalDeferral&) = delete;
 };
 
-// Installs handlers for the terminations, and for the crash signals
+// Installs handlers for the terminations and SIGPIPE, and for the crash signals
 // (SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL): each calls giveBack, which must be
 // async-signal-safe, and then the program dies of the signal with its default action.
 // A signal the program was started with ignored stays ignored. A held-back signal

@@ -10,11 +10,13 @@ namespace {
 // Every signal that ends the program by default and can be caught, but for the crashes:
 // each is held back during a change, which then stops early and is undone (or completes)
 // before the signal is acted on.
-constexpr int kTerminations[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2,
-                                 SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF};
+constexpr int kTerminations[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                 SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 // A stop (SIGTSTP) is held back too: a change is never left half done while the program
-// stands still; it is not a termination, so no change stops early for it.
-constexpr int kStop = SIGTSTP;
+// stands still; it is not a termination, so no change stops early for it. Nor does a
+// closed pipe (SIGPIPE: the reader of the transcript went away): the change is finished,
+// and the program ends quietly when the deferral ends.
+constexpr int kHeldToo[] = {SIGTSTP, SIGPIPE};
 constexpr int kCrashes[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 void (*volatile gGiveBack)() = nullptr;
@@ -40,7 +42,7 @@ SignalDeferral::SignalDeferral() {
   sigset_t block;
   sigemptyset(&block);
   for (int s : kTerminations) sigaddset(&block, s);
-  sigaddset(&block, kStop);
+  for (int s : kHeldToo) sigaddset(&block, s);
   sigprocmask(SIG_BLOCK, &block, &gMaskBefore);
 }
 
@@ -60,6 +62,7 @@ void handleEndingSignals(void (*giveBack)()) {
     sigaction(s, &action, nullptr);
   };
   for (int s : kTerminations) handle(s);
+  handle(SIGPIPE);
   for (int s : kCrashes) handle(s);
 }
 
