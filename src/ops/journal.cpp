@@ -334,8 +334,8 @@ void recoverInterruptedChange(Run& run, bool mayChange) {
   }
   Console& con = run.console;
   if (!mayChange) {
-    reportProblem(run, "PROBLEM: An interrupted change to " + run.settings.gifName + " waits in " +
-                           path + "; the next run that changes the file undoes it.");
+    reportProblem(run, "PROBLEM: A change was interrupted; its journal is " + path + ".",
+                  "The next run that changes " + run.settings.gifName + " undoes it.");
   }
   if (!playBackLeftoverJournal(gif)) {
     runtimeError(kDiskWriteError, "undo the interrupted change from " + path, "failed");
