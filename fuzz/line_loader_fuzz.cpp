@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FuzzRun r;
   r.openGif("PIC.GIF");
-  FUZZ_CHECK(r.call(scanForward));
+  FUZZ_CHECK(r.call(searchAllComments));
   const CommentTable& table = r.run.commentTable;
   ViewerRecords& v = r.run.viewer;
   fillStore(r.run);

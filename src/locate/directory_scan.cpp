@@ -51,7 +51,7 @@ void scanOpenFile(Run& run) {
   // Each file is shared with other readers while it is counted, and waited for while a
   // run changes it; the lock goes when the file is closed.
   waitForGifLock(run, *run.gifFile, FileLock::shared);
-  ChunkReader reader(*run.gifFile, run.gifFile->sizeAtOpen(), ReadDirection::forward);
+  ChunkReader reader(*run.gifFile, run.gifFile->sizeAtOpen());
   if (!hasGifSignature(reader)) {
     writeNotAGifNote(run);
     run.gifFile->close();

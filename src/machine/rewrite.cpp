@@ -6,13 +6,13 @@
 #include <random>
 #include <vector>
 
+#include "base/run_end.h"
 #include "gif/format.h"
 #include "ops/change_in_progress.h"
 #include "platform/file_names.h"
 #include "platform/file_replace.h"
 #include "platform/file_undo.h"
 #include "platform/signals.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/run_end.h"
 #include "machine/rewrite.h"
 #include "ops/change_guard.h"
 #include "platform/file_replace.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -149,7 +149,7 @@ void changeInPlace(File& gif, const NewTail& tail) {
 Applied applyPlan(File& gif, const std::string& hostPath, const WritePlan& plan) {
   const NewTail tail = newTailOf(plan);
   Applied applied;
-  applied.way = chooseWay(plan, linkCountOf(gif));
+  applied.way = canReplaceOpenFile() ? chooseWay(plan, linkCountOf(gif)) : ChangeWay::inPlace;
   if (applied.way == ChangeWay::inPlace) {
     changeInPlace(gif, tail);
   } else {

@@ -34,7 +34,8 @@ struct Applied {
 };
 
 // Makes the planned change to gif, which is open for reading and writing, locked
-// exclusively, and named hostPath. The plan must change something.
+// exclusively, and named hostPath, the way chooseWay says (in place on a host that cannot
+// rename over an open file). The plan must change something.
 Applied applyPlan(File& gif, const std::string& hostPath, const WritePlan& plan);
 
 // Makes the change in place: the new bytes behind the old end first, synced, then those

@@ -178,10 +178,10 @@ class LayoutWalk {
 // The comments from offset `from` on, found as the listing finds them where the blocks
 // end before the file does.
 void addCommentsBeyond(File& gif, GifLayout& layout, std::int64_t from, CommentPlace place) {
-  ChunkReader reader(gif, layout.size, ReadDirection::forward);
+  ChunkReader reader(gif, layout.size);
   QuietSteps steps;
   std::vector<ByteRange> found;
-  walkComments(
+  searchComments(
       reader, std::numeric_limits<std::size_t>::max(),
       [&](const CommentSpot& spot) {
         if (spot.startOffset >= from) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/run_end.h"
 #include "gif/format.h"
 #include "gif/sub_blocks.h"
 #include "platform/buffered_reader.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

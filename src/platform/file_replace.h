@@ -10,6 +10,10 @@
 
 namespace gifscrib {
 
+// Whether a file that is open may be renamed over (POSIX: yes; Windows: not while a
+// handle of it is open, as the run's own is).
+bool canReplaceOpenFile();
+
 // The path of the file hostPath leads to once every symbolic link on the way is
 // followed (absolute); hostPath itself when it cannot be resolved or the host has no
 // links. A file is replaced there, so that the links keep leading to it.

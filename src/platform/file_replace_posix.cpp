@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/run_end.h"
 #include "platform/dos_errors.h"
 #include "platform/fault_injection.h"
 #include "platform/write_all.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -39,6 +39,8 @@ std::int64_t copyThroughBuffer(File& from, std::int64_t fromOffset, File& to, st
 }
 
 }  // namespace
+
+bool canReplaceOpenFile() { return true; }
 
 std::string finalPathOf(const std::string& hostPath) {
   const std::unique_ptr<char, FreeMemory> resolved(::realpath(hostPath.c_str(), nullptr));

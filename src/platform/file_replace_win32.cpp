@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/run_end.h"
 #include "platform/dos_errors.h"
 #include "platform/fault_injection.h"
 #include "platform/text_win32.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -20,6 +20,10 @@ bool identityOf(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 }  // namespace
+
+// A file that is open cannot be renamed over here (the old GIF is, by the run that
+// changes it): changes are made in place.
+bool canReplaceOpenFile() { return false; }
 
 // Links on Windows (reparse points) are rare for files; the name is replaced as given.
 std::string finalPathOf(const std::string& hostPath) { return hostPath; }
@@ -62,12 +66,13 @@ std::int64_t copyRange(File& from, std::int64_t fromOffset, File& to, std::int64
 
 void renameOver(const std::string& fromPath, const std::string& toPath) {
   if (fileFaultDue()) runtimeError(kDiskWriteError, "rename " + fromPath, "injected fault");
-  if (!MoveFileExW(toWide(fromPath).c_str(), toWide(toPath).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD err = GetLastError();
-    runtimeError(dosErrorForWrite(static_cast<int>(err)), "rename " + fromPath + " to " + toPath,
-                 errorText(err));
+  if (MoveFileExW(toWide(fromPath).c_str(), toWide(toPath).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return;
   }
+  const DWORD err = GetLastError();
+  runtimeError(dosErrorForWrite(static_cast<int>(err)), "rename " + fromPath + " to " + toPath,
+               errorText(err));
 }
 
 }  // namespace gifscrib

@@ -6,12 +6,13 @@
 
 #include <functional>
 
+#include "base/run_end.h"
 #include "machine/rewrite.h"
 #include "machine/write_apply.h"
 #include "machine/write_layout.h"
 #include "machine/write_plan.h"
 #include "platform/fault_injection.h"
-#include "run/run_end.h"
+#include "platform/file_replace.h"
 #include "support/temp_dir.h"
 #include "write_layouts.h"
 
@@ -118,7 +119,7 @@ std::optional<Bytes> withoutComments(const WriteLayout& l, const std::vector<int
 
 const CommentSource& addedText() {
   static const CommentSource source =
-      CommentSource::ofBytes("added\r\n\x00\xFF" + std::string(300, 'x'));
+      CommentSource::ofBytes(std::string("added\r\n\x00\xFF", 9) + std::string(300, 'x'));
   return source;
 }
 
@@ -207,12 +208,16 @@ Bytes changed(const Bytes& before, const Operation& op, Way way, WritePlan& plan
   File gif = *File::openReadWrite("pic.gif", NameForm::host);
   const GifLayout layout = readLayout(gif, gif.size());
   plan = op.plan(layout);
-  if (plan.changes()) {
-    switch (way) {
-      case Way::chosen: applyPlan(gif, dir.file("pic.gif"), plan); break;
-      case Way::inPlace: changeInPlace(gif, newTailOf(plan)); break;
-      case Way::replaced: replaceFile(gif, dir.file("pic.gif"), newTailOf(plan)); break;
+  try {
+    if (plan.changes()) {
+      switch (way) {
+        case Way::chosen: applyPlan(gif, dir.file("pic.gif"), plan); break;
+        case Way::inPlace: changeInPlace(gif, newTailOf(plan)); break;
+        case Way::replaced: replaceFile(gif, dir.file("pic.gif"), newTailOf(plan)); break;
+      }
     }
+  } catch (const RunEnd& end) {
+    ADD_FAILURE() << end.report;
   }
   EXPECT_EQ(std::vector<std::string>{"pic.gif"}, dir.names());  // nothing left beside it
   return dir.read("pic.gif");
@@ -227,6 +232,7 @@ TEST(WriteEngine, EveryOperationOnEveryLayoutEitherWay) {
       const std::optional<Bytes> expected = op.expected(layout);
       for (const Way way : {Way::chosen, Way::inPlace, Way::replaced}) {
         SCOPED_TRACE(static_cast<int>(way));
+        if (way == Way::replaced && !canReplaceOpenFile()) continue;
         WritePlan plan;
         const Bytes after = changed(before, op, way, plan);
         if (!expected) {
@@ -297,6 +303,7 @@ TEST(WriteEngine, AFailureAnywhereLeavesTheOldFile) {
     SCOPED_TRACE(op.name);
     for (const Way way : {Way::inPlace, Way::replaced}) {
       SCOPED_TRACE(static_cast<int>(way));
+      if (way == Way::replaced && !canReplaceOpenFile()) continue;
       for (int k = 1;; ++k) {
         SCOPED_TRACE(k);
         TempDir dir;

@@ -9,12 +9,12 @@
 
 #include <algorithm>
 
+#include "base/run_end.h"
 #include "machine/rewrite.h"
 #include "machine/write_apply.h"
 #include "machine/write_layout.h"
 #include "machine/write_plan.h"
 #include "platform/file_replace.h"
-#include "run/run_end.h"
 #include "support/gif_pieces.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
