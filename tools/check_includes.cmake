@@ -1,6 +1,6 @@
 # Fails when an include in the source tree points up. The parts stand in this order, each
 # including only itself and what is below it:
-#   driver > locate > {ops, viewer} > {gif, run} > screen > platform
+#   driver > machine > locate > {ops, viewer} > {gif, run} > screen > platform
 # ops and viewer do not include each other; gif includes only gif/, run/ and platform/.
 # screen/ and platform/ may include from run/ only the headers that include nothing of
 # ours (the run ends), so every part can end a run. main.cpp may include anything.
@@ -10,7 +10,8 @@ if(NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "SOURCE_DIR is not a directory")
 endif()
 
-set(allowed_driver driver locate ops viewer gif run screen platform)
+set(allowed_driver driver machine locate ops viewer gif run screen platform)
+set(allowed_machine machine locate ops gif run screen platform)
 set(allowed_locate locate ops viewer gif run screen platform)
 set(allowed_ops ops gif run screen platform)
 set(allowed_viewer viewer gif run screen platform)
