@@ -118,8 +118,12 @@ void noteOutline(const GifOutline& outline, const TrailScan& trail, FileListing&
   listing.status = ListingStatus::damaged;
   switch (outline.end()) {
     case OutlineEnd::trailer: listing.status = ListingStatus::ok; break;
-    case OutlineEnd::strayByte: listing.warnings.push_back({"stray-byte", outline.endOffset()}); break;
-    case OutlineEnd::cutShort: listing.warnings.push_back({"cut-short", outline.endOffset()}); break;
+    case OutlineEnd::strayByte:
+      listing.warnings.push_back({"stray-byte", outline.endOffset()});
+      break;
+    case OutlineEnd::cutShort:
+      listing.warnings.push_back({"cut-short", outline.endOffset()});
+      break;
     case OutlineEnd::end:
     case OutlineEnd::walking:
       listing.warnings.push_back({"no-trailer", outline.endOffset()});

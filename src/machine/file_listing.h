@@ -48,8 +48,8 @@ struct FileListing {
 };
 
 // Reads the first size bytes of the open file for its listing (named `name` in the
-// record); whether the comments' data is wanted at all. Read failures (the file shrinks or cannot be read) end the run
-// as File's reads do: the caller makes them an error record.
+// record); whether the comments' data is wanted at all. Read failures (the file shrinks or cannot
+// be read) end the run as File's reads do: the caller makes them an error record.
 FileListing readListing(File& gif, std::int64_t size, std::string name, bool wantData);
 
 // The data of a comment the listing did not keep, read from the file again. A comment

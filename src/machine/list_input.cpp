@@ -24,7 +24,8 @@ std::string failureOf(const RunEnd& end) {
   return colon == std::string::npos ? report : report.substr(colon + 2);
 }
 
-InputRecord recordOf(const FileListing& listing, const MachineSettings& s, const CommentData& data) {
+InputRecord recordOf(const FileListing& listing, const MachineSettings& s,
+                     const CommentData& data) {
   InputRecord record;
   if (s.format == RecordFormat::csv) {
     appendCsvRows(listing, !s.noText, data, record.text);

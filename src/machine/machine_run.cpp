@@ -194,9 +194,7 @@ class ListingPool {
   std::vector<std::thread> threads_;
 };
 
-int workerCount(const MachineSettings& s) {
-  return s.jobs > 0 ? s.jobs : usableCores();
-}
+int workerCount(const MachineSettings& s) { return s.jobs > 0 ? s.jobs : usableCores(); }
 
 }  // namespace
 
@@ -213,8 +211,9 @@ int runMachine(const std::vector<std::string>& words) {
   const MachineSettings& s = parse.settings;
   const bool stdinListed = std::find(s.paths.begin(), s.paths.end(), "-") != s.paths.end();
   if (stdinListed && s.filesFrom == "-") {
-    writeStandardError("gifscrib: standard input cannot hold both a GIF (-) and the names of "
-                       "--files-from -\n");
+    writeStandardError(
+        "gifscrib: standard input cannot hold both a GIF (-) and the names of "
+        "--files-from -\n");
     return kBadUsage;
   }
   if (s.paths.empty() && !s.filesFrom) {

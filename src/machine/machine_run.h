@@ -8,7 +8,7 @@
 namespace gifscrib {
 
 // The exit codes of a machine run.
-inline constexpr int kAllListed = 0;     // every input listed ok or damaged
+inline constexpr int kAllListed = 0;      // every input listed ok or damaged
 inline constexpr int kSomeNotListed = 1;  // some input no GIF, unreadable, or output failed
 inline constexpr int kBadUsage = 2;
 

@@ -115,8 +115,8 @@ std::string firstLine(std::string text) {
 
 const MachineOption* findLongOption(std::string_view word) {
   const std::string_view name = word.substr(0, word.find('='));
-  const auto row = std::find_if(kMachineOptions.begin(), kMachineOptions.end(),
-                                [&](const MachineOption& r) { return r.longName == name; });
+  const auto* const row = std::find_if(kMachineOptions.begin(), kMachineOptions.end(),
+                                       [&](const MachineOption& r) { return r.longName == name; });
   return row == kMachineOptions.end() ? nullptr : &*row;
 }
 
@@ -128,11 +128,12 @@ bool isMachineRun(const std::vector<std::string>& words) {
 
 MachineParse parseMachineWords(const std::vector<std::string>& words) {
   MachineParse result;
-  CLI::App app("Lists the comments of GIF files for scripts: one JSON Lines record per input "
-               "file on standard output (or CSV rows), diagnostics on standard error.\n"
-               "Exit status: 0 every input listed, 1 some input unreadable or no GIF, "
-               "2 bad usage.",
-               "gifscrib");
+  CLI::App app(
+      "Lists the comments of GIF files for scripts: one JSON Lines record per input "
+      "file on standard output (or CSV rows), diagnostics on standard error.\n"
+      "Exit status: 0 every input listed, 1 some input unreadable or no GIF, "
+      "2 bad usage.",
+      "gifscrib");
   GivenValues given;
   addRows(app, given);
   app.add_option("inputs", result.settings.paths,
@@ -155,8 +156,8 @@ MachineParse parseMachineWords(const std::vector<std::string>& words) {
     const MachineOption& row = kMachineOptions[i];
     if (given.options[i] == nullptr || given.options[i]->count() == 0) continue;
     if (row.role == OptionRole::operation) ++operations;
-    if (std::optional<std::string> wrong = take(row, given.flags[i], given.values[i],
-                                                result.settings)) {
+    if (std::optional<std::string> wrong =
+            take(row, given.flags[i], given.values[i], result.settings)) {
       result.outcome = MachineParse::Outcome::badUsage;
       result.text = std::move(*wrong);
       return result;

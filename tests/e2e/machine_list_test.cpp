@@ -3,10 +3,9 @@
 // that Python's csv module reads back, the exit codes, every kind of input, and records
 // in input order whatever the number of workers.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -77,7 +76,8 @@ std::vector<std::string> filesOf(const std::vector<json>& list) {
 
 // Python's json module reads every line as one object (strict: no NaN, valid UTF-8).
 bool pythonReadsEveryLine(const TempDir& dir) {
-  return commandStatus(std::string(kPython) + " -c 'import json,sys\n"
+  return commandStatus(std::string(kPython) +
+                       " -c 'import json,sys\n"
                        "for line in open(sys.argv[1], encoding=\"utf-8\", errors=\"strict\"):\n"
                        "  assert isinstance(json.loads(line, parse_constant=None), dict)' '" +
                        dir.file(".out") + "'") == 0;
@@ -85,7 +85,8 @@ bool pythonReadsEveryLine(const TempDir& dir) {
 
 void writeLayouts(const TempDir& dir) {
   dir.write("a.gif", GifBuilder().header().comment("one").image().comment("two").trailer().bytes());
-  dir.write("b.gif", GifBuilder().header().image().trailer().comment("behind").filler(1, 0).bytes());
+  dir.write("b.gif",
+            GifBuilder().header().image().trailer().comment("behind").filler(1, 0).bytes());
   dir.write("c.gif", GifBuilder().header().image().bytes());  // no trailer
   dir.write("d.txt", std::string("not a picture"));
 }
@@ -158,7 +159,7 @@ TEST(MachineList, TheSameCommentBytesAsExiftool) {
   std::sort(names.begin(), names.end());
   dir.write("bytes.gif", GifBuilder()
                              .header()
-                             .comment(std::string("\x00\x01\xff\xfe binary", 12))
+                             .comment(std::string("\x00\x01\xff\xfe binary", 11))
                              .comment("utf-8 \xe2\x82\xac")
                              .image()
                              .comment("")
@@ -169,9 +170,8 @@ TEST(MachineList, TheSameCommentBytesAsExiftool) {
   for (const std::string& n : names) words += " '" + n + "'";
   const Listed ours = listIn(dir, "--list" + words);
   // In the order exiftool writes them, which is the file's.
-  const nlohmann::ordered_json theirs = nlohmann::ordered_json::parse(commandOutput("cd '" + dir.path() +
-                                                "' && exiftool -j -a -G4 -b -Comment" + words +
-                                                " 2>/dev/null"));
+  const nlohmann::ordered_json theirs = nlohmann::ordered_json::parse(commandOutput(
+      "cd '" + dir.path() + "' && exiftool -j -a -G4 -b -Comment" + words + " 2>/dev/null"));
   const std::vector<json> list = records(ours.out);
   ASSERT_EQ(names.size(), list.size());
   ASSERT_EQ(names.size(), theirs.size());
@@ -204,18 +204,18 @@ TEST(MachineList, CsvReadBackByPythonsCsvModule) {
   dir.write("none.gif", GifBuilder().header().image().trailer().bytes());
   const Listed r = listIn(dir, "--list --format csv q.gif none.gif");
   EXPECT_EQ(0, r.status);
-  const std::string rows = commandOutput(
-      std::string(kPython) +
-      " -c 'import csv,sys,json\n"
-      "print(json.dumps(list(csv.reader(open(sys.argv[1], newline=\"\", encoding=\"utf-8\")))))' '" +
-      dir.file(".out") + "'");
+  const std::string rows = commandOutput(std::string(kPython) +
+                                         " -c 'import csv,sys,json\n"
+                                         "print(json.dumps(list(csv.reader(open(sys.argv[1], "
+                                         "newline=\"\", encoding=\"utf-8\")))))' '" +
+                                         dir.file(".out") + "'");
   const json table = json::parse(rows);
   ASSERT_EQ(4u, table.size());
   EXPECT_EQ((json{"file", "status", "n", "offset", "length", "where", "frame", "encoding", "text"}),
             table[0]);
-  EXPECT_EQ((json{"q.gif", "ok", "1", "13", "17", "before-frame", "1", "utf-8",
-                  "a, \"quoted\"\r\nline"}),
-            table[1]);
+  EXPECT_EQ(
+      (json{"q.gif", "ok", "1", "13", "17", "before-frame", "1", "utf-8", "a, \"quoted\"\r\nline"}),
+      table[1]);
   EXPECT_EQ("base64", table[2][7]);
   EXPECT_EQ(base64(std::string("\xff\x00", 2)), table[2][8]);
   EXPECT_EQ((json{"none.gif", "ok", "", "", "", "", "", "", ""}), table[3]);
@@ -248,9 +248,9 @@ TEST(MachineList, DirectoriesInByteOrderAndRecursionNeverThroughALink) {
             filesOf(records(listIn(dir, "--list t").out)));
   const Listed deep = listIn(dir, "--list -r t");
   EXPECT_EQ(0, deep.status);
-  EXPECT_EQ((std::vector<std::string>{"t/A.GIF", "t/Upper/d.Gif", "t/b.gif", "t/e.gif",
-                                      "t/sub/c.gif"}),
-            filesOf(records(deep.out)));
+  EXPECT_EQ(
+      (std::vector<std::string>{"t/A.GIF", "t/Upper/d.Gif", "t/b.gif", "t/e.gif", "t/sub/c.gif"}),
+      filesOf(records(deep.out)));
   EXPECT_EQ((std::vector<std::string>{"t/A.GIF", "t/Upper/d.Gif", "t/b.gif", "t/e.gif",
                                       "t/notes.txt", "t/sub/c.gif"}),
             filesOf(records(listIn(dir, "--list -r --all-files t").out)));

@@ -38,8 +38,8 @@ struct LayoutCase {
   std::vector<ListingWarning> warnings;
 };
 
-const Bytes kNetscape = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
-                         0x03, 0x01, 0x00, 0x00, 0x00};
+const Bytes kNetscape = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                         'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
 const Bytes kGraphicControl = {0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00};
 
 Bytes application(const std::string& id, const Bytes& data) {
@@ -66,7 +66,10 @@ std::vector<LayoutCase> layoutCases() {
     const std::int64_t c = at(g);
     g.comment("last").trailer();
     (void)b;
-    cases.push_back({"before, between and after frames", g.bytes(), ListingStatus::ok, 3,
+    cases.push_back({"before, between and after frames",
+                     g.bytes(),
+                     ListingStatus::ok,
+                     3,
                      {{a, CommentWhere::beforeFrame, 1, "first"},
                       {b2, CommentWhere::beforeFrame, 3, "second"},
                       {c, CommentWhere::afterLastFrame, 0, "last"}},
@@ -77,7 +80,11 @@ std::vector<LayoutCase> layoutCases() {
     g.header().image().trailer();
     const std::int64_t junk = at(g);
     g.filler(2, 0x00).raw("JUNK").filler(3, 0x1A);
-    cases.push_back({"junk behind the trailer", g.bytes(), ListingStatus::ok, 1, {},
+    cases.push_back({"junk behind the trailer",
+                     g.bytes(),
+                     ListingStatus::ok,
+                     1,
+                     {},
                      {{"trailing-data", junk + 2, 4}}});
   }
   {
@@ -85,7 +92,10 @@ std::vector<LayoutCase> layoutCases() {
     g.header().image().trailer().filler(2, 0x00);
     const std::int64_t c = at(g);
     g.comment("hidden").raw("X");
-    cases.push_back({"a comment behind the trailer", g.bytes(), ListingStatus::ok, 1,
+    cases.push_back({"a comment behind the trailer",
+                     g.bytes(),
+                     ListingStatus::ok,
+                     1,
                      {{c, CommentWhere::afterTrailer, 0, "hidden"}},
                      {{"trailing-data", c + 10, 1}}});
   }
@@ -112,7 +122,10 @@ std::vector<LayoutCase> layoutCases() {
     const std::int64_t split = at(g);
     g.commentBlocks({"ab", "c"});
     g.trailer();
-    cases.push_back({"empty, binary, UTF-8 and split comments", g.bytes(), ListingStatus::ok, 1,
+    cases.push_back({"empty, binary, UTF-8 and split comments",
+                     g.bytes(),
+                     ListingStatus::ok,
+                     1,
                      {{e, CommentWhere::afterLastFrame, 0, ""},
                       {bin, CommentWhere::afterLastFrame, 0, std::string("\x00\xff\x01", 3)},
                       {utf, CommentWhere::afterLastFrame, 0, "gr\xc3\xbc\xc3\x9f"},
@@ -126,7 +139,10 @@ std::vector<LayoutCase> layoutCases() {
     g.comment("kept");
     const std::int64_t image = at(g);
     g.raw(Bytes{0x2C, 0, 0, 0, 0, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02});  // cut in its data
-    cases.push_back({"a file cut short in an image", g.bytes(), ListingStatus::damaged, 1,
+    cases.push_back({"a file cut short in an image",
+                     g.bytes(),
+                     ListingStatus::damaged,
+                     1,
                      {{c, CommentWhere::beforeFrame, 1, "kept"}},
                      {{"cut-short", image}}});
   }
@@ -137,7 +153,10 @@ std::vector<LayoutCase> layoutCases() {
     g.raw("U");
     const std::int64_t c = at(g);
     g.comment("after stray").trailer();
-    cases.push_back({"a stray byte", g.bytes(), ListingStatus::damaged, 1,
+    cases.push_back({"a stray byte",
+                     g.bytes(),
+                     ListingStatus::damaged,
+                     1,
                      {{c, CommentWhere::unstructured, 0, "after stray"}},
                      {{"stray-byte", stray}}});
   }
@@ -145,8 +164,8 @@ std::vector<LayoutCase> layoutCases() {
     GifBuilder g;
     g.header().image();
     const std::int64_t end = at(g);
-    cases.push_back({"no trailer", g.bytes(), ListingStatus::damaged, 1, {},
-                     {{"no-trailer", end}}});
+    cases.push_back(
+        {"no trailer", g.bytes(), ListingStatus::damaged, 1, {}, {{"no-trailer", end}}});
   }
   {
     // A comment's bytes inside image data are image data.
@@ -173,8 +192,8 @@ std::vector<std::int64_t> searchedOffsets(const TempDir& dir) {
     bool goOn() override { return true; }
   } steps;
   std::vector<std::int64_t> offsets;
-  walkComments(reader, SIZE_MAX, [&](const CommentSpot& s) { offsets.push_back(s.startOffset); },
-               steps);
+  walkComments(
+      reader, SIZE_MAX, [&](const CommentSpot& s) { offsets.push_back(s.startOffset); }, steps);
   return offsets;
 }
 
@@ -216,8 +235,8 @@ TEST(FileListing, LayoutsOfCommentsFramesAndEnds) {
 
 TEST(FileListing, ExtensionsCountedAndApplicationsNamedInFileOrder) {
   TempDir dir;
-  const Bytes plainText = {0x21, 0x01, 0x0C, 0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 0x02, 'h', 'i',
-                           0x00};
+  const Bytes plainText = {0x21, 0x01, 0x0C, 0, 0, 0,    0,   1,   0,   1,
+                           0,    1,    1,    0, 0, 0x02, 'h', 'i', 0x00};
   GifBuilder g;
   g.header()
       .raw(kNetscape)
@@ -240,8 +259,8 @@ TEST(FileListing, ExtensionsCountedAndApplicationsNamedInFileOrder) {
 
 TEST(FileListing, BlankAsTheViewsJudgeIt) {
   TempDir dir;
-  const FileListing l =
-      listed(dir, GifBuilder().header().comment(" \t\r\n\x07\x08\x1a").comment(" x ").trailer().bytes());
+  const FileListing l = listed(
+      dir, GifBuilder().header().comment(" \t\r\n\x07\x08\x1a").comment(" x ").trailer().bytes());
   ASSERT_EQ(2u, l.comments.size());
   EXPECT_TRUE(l.comments[0].blank);
   EXPECT_FALSE(l.comments[1].blank);
@@ -260,7 +279,8 @@ TEST(FileListing, SignatureDecidesWhatIsAGif) {
 TEST(FileListing, LargeCommentsAreReadAgainRatherThanKept) {
   TempDir dir;
   const std::string big(3 << 20, 'z');
-  const FileListing l = listed(dir, GifBuilder().header().comment(big).comment("small").trailer().bytes());
+  const FileListing l =
+      listed(dir, GifBuilder().header().comment(big).comment("small").trailer().bytes());
   ASSERT_EQ(2u, l.comments.size());
   EXPECT_FALSE(l.comments[0].data.has_value());
   EXPECT_EQ("small", l.comments[1].data.value_or(""));

@@ -85,8 +85,8 @@ TEST(Records, EveryFieldIsNamedInTheRecord) {
   std::string line;
   appendJsonRecord(oneComment("hi"), true, kept, line);
   const nlohmann::json j = nlohmann::json::parse(line);
-  for (const char* key : {"schema", "file", "size", "status", "error", "version", "width",
-                          "height", "frames", "extensions", "warnings", "comments"}) {
+  for (const char* key : {"schema", "file", "size", "status", "error", "version", "width", "height",
+                          "frames", "extensions", "warnings", "comments"}) {
     SCOPED_TRACE(key);
     EXPECT_TRUE(j.contains(key));
   }
@@ -101,9 +101,9 @@ TEST(Records, EveryFieldIsNamedInTheRecord) {
 
 TEST(Records, WithoutTextThePositionsOnly) {
   std::string line;
-  appendJsonRecord(oneComment("hi"), false,
-                   [](const ListedComment&) -> std::string { throw std::logic_error("read"); },
-                   line);
+  appendJsonRecord(
+      oneComment("hi"), false,
+      [](const ListedComment&) -> std::string { throw std::logic_error("read"); }, line);
   const nlohmann::json c = nlohmann::json::parse(line)["comments"][0];
   EXPECT_FALSE(c.contains("text"));
   EXPECT_FALSE(c.contains("base64"));
