@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "base/run_end.h"
 #include "gif/format.h"
 #include "locate/chunk_reader.h"
 #include "locate/comment_finder.h"
 #include "locate/scan_workers.h"
 #include "locate/search_steps.h"
 #include "machine/gif_outline.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
@@ -140,17 +140,17 @@ FileListing readListing(File& gif, std::int64_t size, std::string name, bool wan
   FileListing listing;
   listing.file = std::move(name);
   listing.size = size;
-  ChunkReader reader(gif, listing.size, ReadDirection::forward);
+  ChunkReader reader(gif, listing.size);
   if (!hasGifSignature(reader)) {
     listing.status = ListingStatus::notGif;
     return listing;
   }
   readScreen(reader, listing);
-  GifOutline outline(listing.size);
+  GifOutline outline(reader);
   OutlineSteps steps(reader, outline);
   TrailScan trail;
   std::int64_t kept = 0;
-  walkComments(
+  searchComments(
       reader, SIZE_MAX,
       [&](const CommentSpot& spot) {
         ListedComment c;

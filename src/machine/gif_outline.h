@@ -1,15 +1,18 @@
 // The outline of a GIF file's blocks for its record: how many images (frames) it holds,
 // which extensions, where each comment extension stands among the frames, and where the
-// blocks end (the trailer, a stray byte, a block cut short, or the end of the file). It
-// follows the blocks by the same rules as the block walk of the searches, so that a
-// comment the searches find at a block boundary is one the outline saw there. The file's
-// bytes are handed over piece by piece in file order, as to the block walk.
+// blocks end (the trailer, a stray byte, a block cut short, or the end of the file). It is
+// the block walk of the searches, asked for every block, so a comment the searches find at
+// a block boundary is one the outline saw there. The file's bytes are handed over piece by
+// piece in file order, as to the block walk.
 #pragma once
 #include <cstdint>
 #include <deque>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "gif/block_walk.h"
+#include "locate/chunk_reader.h"
 
 namespace gifscrib {
 
@@ -26,12 +29,14 @@ class GifOutline {
   // At most this many application identifiers are kept (every one is counted).
   static constexpr std::size_t kMostApplicationIds = 1024;
 
-  explicit GifOutline(std::int64_t fileSize);
+  // The outline of the file the reader reads, whose application identifiers are read
+  // through it.
+  explicit GifOutline(ChunkReader& reader);
 
   // Follows the blocks through bytes, which hold the file from offset first on. Pieces
   // come in file order; bytes below position() are passed over.
   void feed(std::span<const std::uint8_t> bytes, std::int64_t first);
-  std::int64_t position() const { return at_; }
+  std::int64_t position() const { return walk_.position(); }
 
   OutlineEnd end() const { return end_; }
   std::int64_t endOffset() const { return endOffset_; }
@@ -53,13 +58,11 @@ class GifOutline {
   CommentPlace placeOf(std::int64_t commentOffset);
 
  private:
-  enum class State { screen, boundary, label, imagePacked, appSize, appId, subBlocks, stopped };
-  void stop(OutlineEnd how, std::int64_t offset);
+  void stop(OutlineEnd how);
+  void noteApplication();
 
-  std::int64_t fileSize_;
-  State state_ = State::screen;
-  std::int64_t at_;
-  std::int64_t blockStart_;
+  ChunkReader& reader_;
+  BlockWalk walk_;
   OutlineEnd end_ = OutlineEnd::walking;
   std::int64_t endOffset_ = 0;
   std::int64_t frames_ = 0;
@@ -67,8 +70,6 @@ class GifOutline {
   std::int64_t plainTexts_ = 0;
   std::int64_t applications_ = 0;
   std::vector<std::string> applicationIds_;
-  std::string pendingId_;
-  std::size_t idLength_ = 0;
   struct Landmark {
     std::int64_t offset;
     std::int64_t framesBefore;

@@ -6,11 +6,11 @@
 #include <optional>
 #include <thread>
 
+#include "base/run_end.h"
 #include "machine/file_listing.h"
 #include "machine/records.h"
 #include "platform/file.h"
 #include "platform/file_tree.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/run_end.h"
 #include "machine/inputs.h"
 #include "machine/list_input.h"
 #include "machine/options.h"
@@ -16,7 +17,6 @@
 #include "machine/records.h"
 #include "platform/cores.h"
 #include "platform/process.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

@@ -12,14 +12,14 @@
 namespace gifscrib {
 namespace {
 
-constexpr std::size_t kPiece = 1024;
+constexpr std::size_t kTailPiece = 1024;  // the file's tail is read from its end in pieces
 
 bool isFiller(std::uint8_t b) { return b == 0x00 || b == kEndOfFileByte; }
 
 // The offset of the last byte at or above offset 6 that is not filler; nullopt when there
 // is none. Reads backward in pieces of 1024 bytes.
 std::optional<std::int64_t> lastKeptByte(File& gif, std::int64_t fileSize) {
-  BackwardReader in(gif, fileSize, kSignatureSize, kPiece);
+  BackwardReader in(gif, fileSize, kSignatureSize, kTailPiece);
   for (std::span<const std::uint8_t> piece = in.previous(); !piece.empty(); piece = in.previous()) {
     for (std::size_t k = piece.size(); k-- > 0;) {
       if (!isFiller(piece[k])) return in.offset() + static_cast<std::int64_t>(k);

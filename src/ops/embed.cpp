@@ -14,7 +14,7 @@
 namespace gifscrib {
 namespace {
 
-constexpr std::size_t kPiece = 1 << 20;  // text read and comment written in pieces
+constexpr std::size_t kCommentPiece = 1 << 20;  // text read and comment written in pieces
 constexpr std::uint8_t kFullSize = 255;
 
 // The comment's bytes in file order from its first offset. Those that fall behind the
@@ -28,7 +28,7 @@ class CommentWriter {
         oldEnd_(oldEnd),
         headStart_(start),
         pieceStart_(std::max(start, oldEnd)) {
-    piece_.reserve(kPiece + 2 * kFullSize);
+    piece_.reserve(kCommentPiece + 2 * kFullSize);
   }
 
   void put(std::uint8_t byte) { put(std::span<const std::uint8_t>(&byte, 1)); }
@@ -40,7 +40,7 @@ class CommentWriter {
     }
     piece_.insert(piece_.end(), bytes.begin(), bytes.end());
     next_ += static_cast<std::int64_t>(bytes.size());
-    if (piece_.size() >= kPiece) flush();
+    if (piece_.size() >= kCommentPiece) flush();
   }
   void flush() {
     if (piece_.empty()) return;
@@ -66,7 +66,7 @@ class CommentWriter {
 class TextReader {
  public:
   explicit TextReader(File& text)
-      : size_(text.size()), in_(text, 0, kPiece, size_, "the file became shorter") {}
+      : size_(text.size()), in_(text, 0, kCommentPiece, size_, "the file became shorter") {}
 
   std::int64_t size() const { return size_; }
   std::int64_t left() const { return size_ - in_.offset(); }
@@ -122,7 +122,7 @@ std::vector<std::uint8_t> writeFullSubBlocks(Run& run, TextReader& text, Comment
   std::vector<std::uint8_t> rest;
   if (fullBlocks == 0) putLineBreaks(rest, startLines);
   while (text.left() > 0) {
-    const auto part = text.take(kPiece);
+    const auto part = text.take(kCommentPiece);
     rest.insert(rest.end(), part.begin(), part.end());
   }
   return rest;

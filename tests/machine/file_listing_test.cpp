@@ -186,13 +186,13 @@ FileListing listed(const TempDir& dir, const Bytes& bytes, bool wantData = true)
 // The comments the searches find, in their order.
 std::vector<std::int64_t> searchedOffsets(const TempDir& dir) {
   std::optional<File> gif = File::openReadOnly(dir.file("t.gif"), NameForm::host);
-  ChunkReader reader(*gif, gif->sizeAtOpen(), ReadDirection::forward);
+  ChunkReader reader(*gif, gif->sizeAtOpen());
   struct NoSteps final : ChunkSteps {
     void begin(std::int64_t, std::int64_t, std::int64_t) override {}
     bool goOn() override { return true; }
   } steps;
   std::vector<std::int64_t> offsets;
-  walkComments(
+  searchComments(
       reader, SIZE_MAX, [&](const CommentSpot& s) { offsets.push_back(s.startOffset); }, steps);
   return offsets;
 }
