@@ -25,5 +25,7 @@ int main(int argc, char** argv) {
   const std::unique_ptr<gifscrib::Console> console = gifscrib::openProgramConsole();
   const int exitCode = gifscrib::runGifscrib(*console, line);
   console->atExit();
-  return exitCode;
+  // A run that did its work but could not show it has failed all the same.
+  const int outputFailure = console->outputFailureCode();
+  return exitCode == 0 && outputFailure != 0 ? outputFailure : exitCode;
 }

@@ -421,16 +421,18 @@ class Run:
 
 
 class End(Exception):
-    """The run ends here (a problem line or finish)."""
+    """The run ends here with a problem line (exit code 1)."""
 
 
 def run_once(files, gif_name, op, key):
     """The files after one run, and the run (its events and confirmations)."""
     run = Run(files, gif_name, op, key)
+    run.exit_code = 0
     try:
         _main_sequence(run)
     except End as end:
         run.events.append("end: " + str(end))
+        run.exit_code = 1  # every End is a PROBLEM line
     return run.files, run
 
 

@@ -44,7 +44,7 @@ bool namesGifFile(const std::string& name, NameForm form) {
 [[noreturn]] void endWithProblem(Run& run, std::string_view line) {
   run.console.lineEnd();
   run.console.writeLine(line);
-  endRun(run);
+  endRunAfterProblem(run);
 }
 
 // A host path is the text file as written (no "." or ".TXT" is tried after it), unless it

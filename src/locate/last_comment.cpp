@@ -86,7 +86,7 @@ void checkTrail(Run& run) {
 void reportAbnormalEnd(Run& run) {
   clearPreviousRow(run);
   run.console.writeLine("PROBLEM: The specified GIF file terminates abnormally.");
-  finish(run);
+  finishAfterProblem(run);
 }
 
 }  // namespace gifscrib

@@ -75,7 +75,7 @@ void cleanTrailingBytesWithin(Run& run, ChangeGuard& change) {
     // Cutting would leave a bare signature: the file is no GIF to repair, so it stays.
     con.writeLine(
         "PROBLEM: The specified GIF file has only 00h and 1Ah bytes after its signature.");
-    finish(run);
+    finishAfterProblem(run);
   }
   con.writeLine("Removing extraneous bytes (beyond GIF terminator) from specified GIF file  ...");
   // Keeping what the cut removes lets a failure later in the change put it back. A tail

@@ -89,7 +89,7 @@ void extractComment(Run& run) {
   Console& con = run.console;
   if (!created) {
     con.writeLine("PROBLEM: To continue, you must delete at least one existing extraction file.");
-    finish(run);
+    finishAfterProblem(run);
   }
   if (lastRequested) {
     con.writeLine("Extracting Last Comment to " + name + " ...");

@@ -144,7 +144,7 @@ std::pair<std::size_t, int> previewCharacter(Console& con, std::span<const std::
       if (joins) {
         con.markPreviousCell(bytes);
       } else {
-        con.writeGlyph(Cell{first, 0, con.glyphs().intern(" " + std::string(bytes), 1)});
+        con.writeGlyph(Cell{first, 0, con.glyphs().intern(std::string(" ").append(bytes), 1)});
       }
       break;
     case CharKind::wide: con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 2)}); break;

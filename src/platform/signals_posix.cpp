@@ -8,10 +8,12 @@ namespace gifscrib {
 namespace {
 
 // A stop (SIGTSTP) is held back too: a change is never left half done while the program
-// stands still; it is not a termination, so no change stops early for it.
-constexpr int kDeferredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
-                                  SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
+// stands still; it is not a termination, so no change stops early for it. Nor does a
+// closed pipe (SIGPIPE: the reader of the transcript went away): the change is finished,
+// and the program ends quietly when the deferral ends.
+constexpr int kDeferredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGPIPE};
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+                                  SIGABRT, SIGSEGV, SIGBUS, SIGFPE,  SIGILL};
 
 void (*volatile gGiveBack)() = nullptr;
 

@@ -128,8 +128,14 @@ class Console {
   virtual void enterAlternateScreen() {}
   virtual void leaveAlternateScreen() {}
   // The backend's last step, once the program's run is over: the terminal console gives
-  // the terminal back, the memory console writes its transcript to standard error.
+  // the terminal back, the memory console writes the rest of its transcript.
   virtual void atExit() {}
+  // Whether the screen is written out as text rather than watched: nobody pages through a
+  // view, so a view is written out whole.
+  virtual bool isTranscript() const { return false; }
+  // After atExit: the run-time error number of a failure to write what the screen showed
+  // (reported on standard error), 0 when there was none.
+  virtual int outputFailureCode() const { return 0; }
 
  protected:
   virtual void bell() {}

@@ -38,7 +38,7 @@ Collected collect(const std::vector<std::string>& hostArgs) {
     findGifFile(run);
     findTextFile(run);
   } catch (const RunEnd& end) {
-    EXPECT_EQ(0, end.exitCode);
+    EXPECT_EQ(1, end.exitCode);  // every end here is a PROBLEM line
     c.ended = true;
   }
   c.lines = consoleLines(console);
@@ -197,7 +197,7 @@ TEST_F(FileArguments, EachFailureHasItsProblemLine) {
 
 TEST_F(FileArguments, AMissingGifIsReportedBeforeABadSwitch) {
   const test::ProgramRun r = test::runProgram({"missing", "/zz"});
-  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(1, r.exitCode);
   EXPECT_EQ((std::vector<std::string>{"", "PROBLEM: No valid GIF file has been specified."}),
             r.lines());
 }

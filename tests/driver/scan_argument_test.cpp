@@ -38,7 +38,7 @@ Detected detect(std::vector<std::string> args) {
   try {
     detectScanMode(run);
   } catch (const RunEnd& end) {
-    EXPECT_EQ(0, end.exitCode);
+    EXPECT_EQ(1, end.exitCode);  // every end here is a PROBLEM line
     d.ended = true;
   }
   d.lines = test::consoleLines(console);

@@ -237,7 +237,7 @@ TEST(EmbedComment, BeforeTheTrailerOnlyOverASpareByte) {
     RunOnFile r("PIC.GIF");
     r.run.settings.quotedText = "abc";
     r.run.settings.beforeTerminator = 1;
-    EXPECT_EQ(c.result.empty() ? 0 : -1, r.endCode(embedComment));
+    EXPECT_EQ(c.result.empty() ? 1 : -1, r.endCode(embedComment));
     if (c.result.empty()) {
       EXPECT_EQ(
           (std::vector<std::string>{
@@ -267,7 +267,7 @@ TEST(EmbedComment, BeforeTheTrailerAfterAnEmbeddingBehindIt) {
   RunOnFile r("PIC.GIF");
   r.run.settings.quotedText = "y";
   r.run.settings.beforeTerminator = 1;
-  EXPECT_EQ(0, r.endCode(embedComment));
+  EXPECT_EQ(1, r.endCode(embedComment));
   EXPECT_EQ("PROBLEM: With  /t-  the comment would overwrite the end of the last GIF block.",
             r.lines().back());
   EXPECT_EQ(once, dir.read("PIC.GIF"));
