@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -53,15 +54,24 @@ class RecordOutput {
   bool failed_ = false;
 };
 
-InputRecord listSafely(const Input& input, const MachineSettings& s) {
-  try {
-    return listInput(input, s);
-  } catch (const RunEnd& end) {
-    Input failed = input;
-    failed.kind = Input::Kind::failed;
-    failed.failure = end.report;
-    return listInput(failed, s);
-  }
+// What the run does to one input, giving its record.
+using Operation = std::function<InputRecord(const Input&)>;
+
+// The operation the settings name. A run end it lets through still becomes the input's
+// error record.
+Operation operationOf(const MachineSettings& s) {
+  // --list; an operation that writes is chosen here by s.operation.
+  const Operation each = [&s](const Input& input) { return listInput(input, s); };
+  return [&s, each](const Input& input) {
+    try {
+      return each(input);
+    } catch (const RunEnd& end) {
+      Input failed = input;
+      failed.kind = Input::Kind::failed;
+      failed.failure = end.report;
+      return listInput(failed, s);
+    }
+  };
 }
 
 struct Totals {
@@ -78,10 +88,10 @@ void take(const InputRecord& record, RecordOutput& out, Totals& totals, Progress
   progress.update(totals.files, totals.bytes);
 }
 
-void listOneByOne(InputWalk& inputs, const MachineSettings& s, RecordOutput& out, Totals& totals,
+void listOneByOne(InputWalk& inputs, const Operation& each, RecordOutput& out, Totals& totals,
                   Progress& progress) {
   while (std::optional<Input> input = inputs.next()) {
-    take(listSafely(*input, s), out, totals, progress);
+    take(each(*input), out, totals, progress);
     out.flush();
   }
 }
@@ -90,8 +100,8 @@ void listOneByOne(InputWalk& inputs, const MachineSettings& s, RecordOutput& out
 // from the walk and writes the records in input order.
 class ListingPool {
  public:
-  ListingPool(const MachineSettings& settings, int workers)
-      : settings_(settings), slots_(kWindowPerWorker * static_cast<std::size_t>(workers)) {
+  ListingPool(const Operation& each, int workers)
+      : each_(each), slots_(kWindowPerWorker * static_cast<std::size_t>(workers)) {
     for (int i = 0; i < workers; ++i) {
       try {
         threads_.emplace_back([this] { work(); });
@@ -177,14 +187,14 @@ class ListingPool {
       Job job = std::move(queue_.front());
       queue_.pop_front();
       lock.unlock();
-      InputRecord record = listSafely(job.input, settings_);
+      InputRecord record = each_(job.input);
       lock.lock();
       slots_[job.index % slots_.size()].record = std::move(record);
       outputWakes_.notify_one();
     }
   }
 
-  const MachineSettings& settings_;
+  const Operation& each_;
   std::vector<Slot> slots_;  // input i in slot i % size
   std::deque<Job> queue_;
   std::mutex mutex_;
@@ -225,15 +235,16 @@ int runMachine(const std::vector<std::string>& words) {
   Totals totals;
   Progress progress(!s.quiet);
   InputWalk inputs(s);
+  const Operation each = operationOf(s);
   const int workers = workerCount(s);
   if (workers <= 1) {
-    listOneByOne(inputs, s, out, totals, progress);
+    listOneByOne(inputs, each, out, totals, progress);
   } else {
-    ListingPool pool(s, workers);
+    ListingPool pool(each, workers);
     if (pool.running()) {
       pool.run(inputs, out, totals, progress);
     } else {
-      listOneByOne(inputs, s, out, totals, progress);
+      listOneByOne(inputs, each, out, totals, progress);
     }
   }
   out.flush();
