@@ -1,9 +1,9 @@
 # Fails when an include in the source tree points up. The parts stand in this order, each
 # including only itself and what is below it:
 #   driver > machine > locate > {ops, viewer} > {gif, run} > screen > platform > base
-# ops and viewer do not include each other; gif includes only gif/, run/, platform/ and
-# base/. base/ includes only base/, and every part may include it. main.cpp may include
-# anything.
+# machine does not include viewer; ops and viewer do not include each other; gif includes
+# only gif/, run/, platform/ and base/. base/ includes only base/, and every part may
+# include it. main.cpp may include anything.
 #   cmake -DSOURCE_DIR=<dir holding driver/, locate/, ...> -P check_includes.cmake
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
