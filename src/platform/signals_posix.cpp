@@ -83,7 +83,8 @@ void startWithEndingSignalsBlocked(const std::function<void()>& start) {
   sigset_t block;
   sigset_t before;
   sigemptyset(&block);
-  for (int s : kDeferredSignals) sigaddset(&block, s);
+  for (int s : kTerminations) sigaddset(&block, s);
+  for (int s : kHeldToo) sigaddset(&block, s);
   pthread_sigmask(SIG_BLOCK, &block, &before);
   try {
     start();
