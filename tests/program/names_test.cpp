@@ -2,6 +2,8 @@
 // included), long ones that take more than a row.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/gif_builder.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -123,6 +125,10 @@ TEST(NamesAsTyped, ANameWrittenAsStoredIsShownSoAndItsFilesGoBesideIt) {
   for (const TypedCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
+    dir.write("case.probe", "");
+    const bool caseSensitive = !dir.exists("CASE.PROBE");
+    std::filesystem::remove(dir.file("case.probe"));
+    if (c.stored.size() > 1 && !caseSensitive) continue;  // one file on this host
     for (const std::string& name : c.stored) dir.write(name, twoComments());
     const auto run = runProgram(c.args);
     EXPECT_EQ(c.lines, run.lines());
