@@ -23,8 +23,8 @@ namespace {
 
 // Inputs a worker may be ahead of the output, per worker, and how many it takes from the
 // walk at once (so that the workers seldom meet at the walk's lock).
-constexpr std::size_t kWindowPerWorker = 32;
-constexpr std::size_t kInputsPerTake = 8;
+constexpr std::size_t kWindowPerWorker = 64;
+constexpr std::size_t kInputsPerTake = 2;
 // Records are written as soon as they are complete, those complete together at once, up
 // to this many bytes a write.
 constexpr std::size_t kMostPerWrite = 256 * 1024;
