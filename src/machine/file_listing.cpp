@@ -55,7 +55,7 @@ std::int64_t walkCommentData(const std::string& hostPath, std::int64_t firstSize
     if (read(at, std::span(buffer.data(), n)) != n) break;
     for (std::size_t i = 0; i < n;) {
       if (left > 0) {
-        const auto d = static_cast<std::size_t>(std::min<std::int64_t>(left, n - i));
+        const auto d = std::min(static_cast<std::size_t>(left), n - i);
         take(std::span<const std::uint8_t>(buffer.data() + i, d));
         left -= static_cast<std::int64_t>(d);
         length += static_cast<std::int64_t>(d);
