@@ -65,7 +65,7 @@ void detectScanMode(Run& run) {
   for (int i = 1; i <= run.argCount(); ++i) {
     if (run.isHostPath(i)) continue;  // a name: its "/" never introduces the scan switch
     if (i >= quoteFirst && i <= quoteLast && quoteFirst != 0) continue;  // text, not a switch
-    if (!run.arg(i).starts_with('/')) continue;                         // a name or a text
+    if (!run.arg(i).starts_with('/')) continue;                          // a name or a text
     const std::string argument = upperDos(run.arg(i));
     if (argument.find("/A") == std::string::npos) continue;
     if (run.argCount() == 1) {

@@ -164,11 +164,11 @@ ListedDirectory::~ListedDirectory() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-File ListedDirectory::openReadWriteOrEnd(const FoundFile& file) const {
+std::optional<File> ListedDirectory::openForReading(const FoundFile& file) const {
   std::string hostPath = hostDir_ == "."          ? file.hostName
                          : hostDir_.back() == '/' ? hostDir_ + file.hostName
                                                   : hostDir_ + '/' + file.hostName;
-  return File::openListedReadWriteOrEnd(fd_, file.hostName, std::move(hostPath));
+  return File::openListedForReading(fd_, file.hostName, std::move(hostPath));
 }
 
 }  // namespace gifscrib

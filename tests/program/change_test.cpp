@@ -96,14 +96,14 @@ TEST(EmbeddingRun, CleansTheEndFirstAndStampsQuietly) {
 
 // A text that holds "/a" (an address, a path) is embedded like any other.
 TEST(EmbeddingRun, ATextHoldingSlashAIsNoScan) {
-  for (const std::string& text : {std::string("https://example.com/about"),
-                                  std::string("Acme/Art and /a")}) {
+  for (const std::string& text :
+       {std::string("https://example.com/about"), std::string("Acme/Art and /a")}) {
     SCOPED_TRACE(text);
     TempDir dir;
     dir.write("E.GIF", GifBuilder().header().image().trailer().bytes());
     std::vector<std::string> args{"e"};
     std::size_t start = 0;
-    for (std::size_t blank = text.find(' '); ; blank = text.find(' ', start)) {
+    for (std::size_t blank = text.find(' ');; blank = text.find(' ', start)) {
       args.push_back(text.substr(start, blank - start));
       if (blank == std::string::npos) break;
       start = blank + 1;
