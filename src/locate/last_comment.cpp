@@ -43,8 +43,7 @@ void findLastComment(Run& run) {
     return;
   }
   Console& con = run.console;
-  con.setCursor(con.cursorColumn(), con.cursorRow() - 2);
-  con.clearToEndOfRow();
+  returnToHeaderLine(run);
   con.write(run.settings.gifName);
   con.writeLine(" does not contain any comments.");
   con.clearToEndOfRow();

@@ -47,6 +47,11 @@ class File {
   static std::optional<File> createExclusive(std::string_view name, NameForm form = NameForm::dos,
                                              unsigned mode = 0666);
 
+  // Takes over a descriptor of a file this run has just created under hostPath.
+  static File adoptCreated(NativeHandle fd, std::string hostPath) {
+    return File(fd, std::move(hostPath));
+  }
+
   File(File&& other) noexcept;  // move-only: one owner per descriptor
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;

@@ -43,6 +43,14 @@ std::int64_t copyFilePiece(File& from, File& to, std::int64_t offset, std::int64
   return static_cast<std::int64_t>(got);
 }
 
+std::optional<DataStretch> nextDataStretch(File&, std::int64_t offset, std::int64_t size) {
+  if (offset >= size) return std::nullopt;
+  return DataStretch{offset, size};
+}
+
+// Windows has no permission bits beyond read-only, and a new file is writable.
+void copyFilePermissions(const File&, File&) {}
+
 void copyFileAttributes(const File& from, File& to) {
   FILE_BASIC_INFO info{};
   if (!GetFileInformationByHandleEx(handleOf(from), FileBasicInfo, &info, sizeof info)) {

@@ -147,6 +147,8 @@ std::optional<File> File::createExclusive(std::string_view name, NameForm form, 
   auto path = hostPathOf(name, form);
   if (!path) runtimeError(kPathNotFound, "create " + std::string(name), "no such path");
   if (fileFaultDue()) runtimeError(kAccessDenied, "create " + *path, "injected fault");
+  // Made before the file is: once it exists, nothing may fail before it has its owner.
+  std::string owned = *path;
   int fd;
   do {
     fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
@@ -156,7 +158,7 @@ std::optional<File> File::createExclusive(std::string_view name, NameForm form, 
     const int err = errno;
     fail(openFailureCode(*path, err), "create", *path, err);
   }
-  return File(fd, *path);
+  return File(fd, std::move(owned));
 }
 
 File::File(File&& other) noexcept

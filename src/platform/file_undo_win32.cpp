@@ -40,6 +40,10 @@ bool undoTruncate(File& file, std::int64_t length) noexcept {
   return SetFilePointerEx(handleOf(file), to, nullptr, FILE_BEGIN) && SetEndOfFile(handleOf(file));
 }
 
+bool undoSync(File& file) noexcept {
+  return file.isOpen() && FlushFileBuffers(handleOf(file)) != FALSE;
+}
+
 bool undoCreate(File& file) noexcept {
   // By name: files are opened sharing deletion, so an open file can be removed; it goes
   // once its owner closes it.

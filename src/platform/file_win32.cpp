@@ -141,7 +141,8 @@ std::optional<File> File::createExclusive(std::string_view name, NameForm form, 
     if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return std::nullopt;
     fail(dosErrorForOpen(static_cast<int>(err)), "create", *path, err);
   }
-  return File(nativeOf(h), *path);
+  // Nothing may fail once the file exists and before it has its owner.
+  return File(nativeOf(h), std::move(*path));
 }
 
 File::File(File&& other) noexcept

@@ -6,7 +6,8 @@
 
 namespace gifscrib {
 
-// Holds back SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE, and the stop signal SIGTSTP, for its
+// Holds back the terminations (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+// SIGALRM, SIGVTALRM, SIGPROF and SIGXCPU), SIGPIPE, and the stop signal SIGTSTP, for its
 // lifetime. Deferrals nest; the outermost one decides.
 class SignalDeferral {
  public:
@@ -16,7 +17,7 @@ class SignalDeferral {
   SignalDeferral& operator=(const SignalDeferral&) = delete;
 };
 
-// Installs handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE, and for the crash signals
+// Installs handlers for the terminations and SIGPIPE, and for the crash signals
 // (SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL): each calls giveBack, which must be
 // async-signal-safe, and then the program dies of the signal with its default action.
 // A signal the program was started with ignored stays ignored. A held-back signal

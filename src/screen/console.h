@@ -79,6 +79,8 @@ class Console {
   // Rows that have left the top through resizes since the console began: a position kept
   // across a resize moves up by as many.
   long long rowsDroppedByResize() const { return rowsDropped_; }
+  // Rows that have left the top by scrolling since the console began.
+  long long rowsScrolled() const { return rowsScrolled_; }
   // What a full-screen view redraws with after a resize while it runs; empty: none.
   void setResizeHandler(std::function<void()> handler) { resizeHandler_ = std::move(handler); }
   // Puts back a whole grid of the given size with its cursor (a saved screen), then
@@ -183,6 +185,7 @@ class Console {
   GlyphPool glyphs_;
   bool showsUnicode_ = false;
   long long rowsDropped_ = 0;
+  long long rowsScrolled_ = 0;
   std::function<void()> resizeHandler_;
 };
 
