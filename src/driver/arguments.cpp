@@ -5,6 +5,7 @@
 
 #include "gif/format.h"
 #include "platform/dos_path.h"
+#include "platform/file_names.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -110,10 +111,16 @@ void findGifFile(Run& run) {
   RunSettings& s = run.settings;
   for (int i = 1; i <= run.argCount(); ++i) {
     if (!isFileCandidate(run, i)) continue;
-    // A host path is used as written: neither cut, nor upper-cased, nor given ".GIF".
-    const NameForm form = run.isHostPath(i) ? NameForm::host : NameForm::dos;
-    const std::string name =
-        form == NameForm::host ? run.arg(i) : normaliseGifName(cut(run.arg(i), kNameLimit));
+    // A host path is used as written: neither cut, nor upper-cased, nor given ".GIF". So
+    // is a word written exactly as the GIF file it names is stored.
+    NameForm form = run.isHostPath(i) ? NameForm::host : NameForm::dos;
+    std::string name = run.arg(i);
+    if (form == NameForm::dos && !(nameHasExtension(name) && namesEntryExactly(name) &&
+                                   namesGifFile(name, NameForm::host))) {
+      name = normaliseGifName(cut(name, kNameLimit));
+    } else {
+      form = NameForm::host;
+    }
     if (!namesGifFile(name, form)) continue;  // missing, not openable, or the text file
     if (!s.gifName.empty()) endWithProblem(run, "PROBLEM: Only one GIF file can been specified.");
     s.gifName = name;
@@ -154,8 +161,12 @@ void findTextFile(Run& run) {
       findHostTextFile(run, run.arg(i));
       continue;
     }
+    const RunSettings& s = run.settings;
+    if (s.gifNameForm == NameForm::host && run.arg(i) == s.gifName) continue;
+    // Written exactly as it is stored, the text file is used as written.
+    if (namesEntryExactly(run.arg(i)) && tryTextFile(run, run.arg(i), NameForm::host)) continue;
     const std::string name = upperDos(cut(run.arg(i), kNameLimit));
-    if (normaliseGifName(name) == run.settings.gifName) continue;
+    if (normaliseGifName(name) == s.gifName) continue;
     if (nameHasExtension(name)) {
       if (!tryTextFile(run, name)) {
         reportProblem(run, "PROBLEM: File  " + name + "  could not be opened.");

@@ -1,5 +1,6 @@
 #include "driver/scan_argument.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -87,12 +88,30 @@ void takeScanDirectory(Run& run, int position) {
     takeHostScanDirectory(run, run.arg(other), saved);
     return;
   }
-  const std::string typed = run.arg(other).substr(0, kDirectoryLimit);
+  const std::string& word = run.arg(other);
+  const std::string typed = word.substr(0, kDirectoryLimit);
   if (typed.find_first_of("/\"") != std::string::npos) reportScanMisuse(run);
+  // A directory written exactly as it is stored is taken as written, however long.
+  if (namesEntryExactly(word) && changeHostDirectory(word)) {
+    saved.restore();
+    takeHostScanDirectory(run, word, saved);
+    return;
+  }
   const std::string dir = normaliseScanDirectory(typed);
+  // Without a drive or "\" the word names a directory of the working one: its files are
+  // listed under its name as stored, a path a script can open.
+  std::optional<std::string> stored;
+  if (typed.find_first_of(":\\") == std::string::npos) {
+    stored = typed == "." || typed == ".." ? typed : findEntryIgnoringCase(std::string(), typed);
+  }
   if (!changeDosDirectory(dir)) {
     saved.restore();
     reportProblem(run, "PROBLEM: Directory  " + dir + "  could not be accessed.");
+  }
+  if (stored) {
+    saved.restore();
+    takeHostScanDirectory(run, *stored, saved);
+    return;
   }
   RunSettings& s = run.settings;
   s.scanAll = 1;
