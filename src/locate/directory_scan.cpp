@@ -16,6 +16,7 @@
 #include "platform/directory.h"
 #include "platform/dos_path.h"
 #include "run/run_end.h"
+#include "screen/console_text.h"
 
 namespace gifscrib {
 namespace {
@@ -37,7 +38,7 @@ void writeNotAGifNote(Run& run) {
   Console& con = run.console;
   con.lineEnd();
   con.clearToEndOfRow();
-  con.writeLine("NOTE: " + run.settings.gifName + " is not a valid GIF file.");
+  writeTextLine(con, "NOTE: " + run.settings.gifName + " is not a valid GIF file.");
 }
 
 [[noreturn]] void endScan(Run& run) {
