@@ -53,8 +53,9 @@ struct ScanResult {
 // runs more than a window of files ahead of the screen. Taken by one screen thread.
 class ScanWorkers {
  public:
-  // Starts up to workerCount threads (at least one is tried). The listing must outlive
-  // the workers.
+  // Starts up to workerCount threads (at least one is tried), with the ending signals
+  // blocked in them. Out of memory or threads, fewer start, or none. The listing must
+  // outlive the workers.
   ScanWorkers(const ListedDirectory& listed, int workerCount);
   // Stops the workers after the chunk each is searching and waits for them.
   ~ScanWorkers();

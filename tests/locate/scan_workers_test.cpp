@@ -1,18 +1,26 @@
 // The directory scan with its files searched by worker threads: the screen, the exit and
 // the run-time error report are those of the scan on one thread, whatever the number of
 // workers, and the workers are gone when the scan has ended.
+#include "locate/scan_workers.h"
+
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "locate/directory_scan.h"
+#include "support/allocation_faults.h"
 #include "support/gif_builder.h"
 #include "support/run_on_file.h"
 #include "support/temp_dir.h"
@@ -261,6 +269,75 @@ TEST(ScanWorkers, ShowEveryDirectoryAsTheScanOnOneThreadDoes) {
       EXPECT_TRUE(test::checkWithoutRoot(dir.path(), [&] { return sameAsOneThread(c, dir); }));
     }
   }
+}
+
+// Out of memory as the pool starts (its window of files, its threads), the pool is still
+// made: with the workers that started, which search every file, or with none, when the
+// scan searches every file on the screen's thread.
+TEST(ScanWorkers, AnAllocationFailingAtTheStartLeavesAPoolThatSearchesOrNone) {
+  TempDir dir;
+  const PoolCase c{.name = "seven files", .files = 7, .notGif = {2}};
+  for (int k = 1; k <= c.files; ++k) writeFile(c, dir, k);
+  const ListedDirectory listed("", ".GIF");
+  bool failedFirst = false;
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("allocation " + std::to_string(k) + " of the start failing");
+    std::optional<ScanWorkers> workers;
+    test::armThreadAllocationFault(k);
+    EXPECT_NO_THROW(workers.emplace(listed, 4));
+    const bool failed = test::threadAllocationsSeen() >= k;
+    test::armThreadAllocationFault(0);
+    if (k == 1) failedFirst = workers->running() == 0;
+    for (std::size_t i = 0; i < listed.files().size() && workers->running() > 0; ++i) {
+      EXPECT_FALSE(workers->wentOnAfter(i, std::numeric_limits<std::int64_t>::max()));
+      const int file = static_cast<int>(i) + 1;
+      EXPECT_EQ(!c.notGif.contains(file), workers->result(i).gif);
+      if (workers->result(i).gif) {
+        EXPECT_EQ(file % 13, workers->result(i).table.commentsFound);
+      }
+      workers->release(i);
+    }
+    if (!failed) break;  // the start made fewer allocations: each has failed once
+  }
+  EXPECT_TRUE(failedFirst) << "the first allocation of the start leaves no worker";
+}
+
+// The ending signals are blocked in every worker (the screen's thread takes them), and
+// the screen's own mask is as before.
+TEST(ScanWorkers, TheWorkersBlockTheEndingSignals) {
+  TempDir dir;
+  // More files than the window holds, so that the workers wait for the screen.
+  for (int k = 1; k <= 400; ++k) dir.write(fileName(k), "text");
+  const ListedDirectory listed("", ".GIF");
+  const auto blockedOf = [](const std::string& task) {
+    std::ifstream status("/proc/self/task/" + task + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16);
+    }
+    return 0ULL;
+  };
+  const auto tasks = [] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+      names.insert(e.path().filename().string());
+    return names;
+  };
+  const std::string self = std::to_string(gettid());
+  const unsigned long long screenBefore = blockedOf(self);
+  const std::set<std::string> before = tasks();
+  ScanWorkers workers(listed, 2);
+  ASSERT_EQ(2, workers.running());
+  EXPECT_EQ(screenBefore, blockedOf(self));
+  int seen = 0;
+  for (const std::string& task : tasks()) {
+    if (before.contains(task)) continue;
+    ++seen;
+    const unsigned long long blocked = blockedOf(task);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+      EXPECT_TRUE(blocked >> (signal - 1) & 1) << "signal " << signal << " in worker " << task;
+    }
+  }
+  EXPECT_EQ(2, seen);
 }
 
 TEST(ScanWorkers, AsManyAsTheCoresAllowUpToSixteen) {
