@@ -33,9 +33,9 @@ bool hasGifSignature(File& file) {
 }
 
 // Opens a candidate, tests its signature and closes it again. A candidate that cannot be
-// opened for reading and writing is not a GIF file.
+// opened for reading is not a GIF file.
 bool namesGifFile(const std::string& name, NameForm form) {
-  std::optional<File> file = File::openReadWrite(name, form);
+  std::optional<File> file = File::openReadOnly(name, form);
   if (!file) return false;
   const bool gif = hasGifSignature(*file);
   file->close();
@@ -127,7 +127,18 @@ void findGifFile(Run& run) {
     s.gifNameForm = form;
   }
   if (s.gifName.empty()) endWithProblem(run, "PROBLEM: No valid GIF file has been specified.");
-  run.gifFile = File::openReadWriteOrEnd(s.gifName, s.gifNameForm);
+  run.gifFile = File::openReadOnlyOrEnd(s.gifName, s.gifNameForm);
+}
+
+void openGifFileForChange(Run& run) {
+  const RunSettings& s = run.settings;
+  std::optional<File> writable = File::openReadWrite(s.gifName, s.gifNameForm);
+  if (!writable) {
+    reportProblem(run, "PROBLEM: The GIF file  " + s.gifName +
+                           "  cannot be changed (read-only or no permission).");
+  }
+  run.gifFile->close();
+  run.gifFile = std::move(writable);
 }
 
 bool tryTextFile(Run& run, const std::string& name, NameForm form) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/directory.h"
 #include "platform/dos_path.h"
@@ -44,11 +45,28 @@ void takeHostScanDirectory(Run& run, const std::string& dir, SavedDirectory& sav
   saved.restore();
 }
 
+// The positions of the quoted text's words, found as the quoted text is: from the first
+// word that begins with a double quote to the last that ends with one (0, 0: none).
+std::pair<int, int> quotedWords(const Run& run) {
+  int first = 0;
+  int last = 0;
+  for (int i = 1; i <= run.argCount(); ++i) {
+    const std::string& a = run.arg(i);
+    if (a.empty()) continue;
+    if (a.front() == '"' && first == 0) first = i;
+    if (a.back() == '"') last = i;
+  }
+  return first != 0 && last >= first ? std::pair{first, last} : std::pair{0, 0};
+}
+
 }  // namespace
 
 void detectScanMode(Run& run) {
+  const auto [quoteFirst, quoteLast] = quotedWords(run);
   for (int i = 1; i <= run.argCount(); ++i) {
     if (run.isHostPath(i)) continue;  // a name: its "/" never introduces the scan switch
+    if (i >= quoteFirst && i <= quoteLast && quoteFirst != 0) continue;  // text, not a switch
+    if (!run.arg(i).starts_with('/')) continue;                          // a name or a text
     const std::string argument = upperDos(run.arg(i));
     if (argument.find("/A") == std::string::npos) continue;
     if (run.argCount() == 1) {

@@ -6,8 +6,9 @@
 namespace gifscrib {
 
 // Sets scanAll (and scanDir) when an argument asks for a directory scan, or ends the run
-// with its problem; otherwise changes nothing. Every argument holding "/A" in any case
-// counts, inside a quoted text or a DOS name too; a host path never does.
+// with its problem; otherwise changes nothing. A switch word (an argument beginning with
+// "/") holding "/A" in any case counts; a word of the quoted text, a name or a host path
+// never does.
 void detectScanMode(Run& run);
 
 // For a command line of exactly two arguments, /a at the given position: checks the other

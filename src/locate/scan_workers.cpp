@@ -163,7 +163,14 @@ void ScanWorkers::search(std::size_t index, ChunkBuffer& buffer) {
   // carried to the screen, which throws it again where the search would have on one
   // thread.
   try {
-    File gif = listed_.openReadWriteOrEnd(listed_.files()[index]);
+    std::optional<File> opened = listed_.openForReading(listed_.files()[index]);
+    if (!opened) {
+      r.unreadable = true;
+      s.ended.store(true);
+      wakeScreenFor(s, std::numeric_limits<std::int64_t>::max());
+      return;
+    }
+    File& gif = *opened;
     // Shared with other readers while it is searched, as on the screen's thread.
     if (!gif.tryLock(FileLock::shared)) {
       r.lockedOut = std::move(gif);

@@ -66,8 +66,9 @@ class ListedDirectory {
   ListedDirectory& operator=(const ListedDirectory&) = delete;
 
   const std::vector<FoundFile>& files() const { return files_; }
-  // Opens a listed file for reading and writing (File::openListedReadWriteOrEnd).
-  File openReadWriteOrEnd(const FoundFile& file) const;
+  // Opens a listed file for reading; nullopt when the user may not read it
+  // (File::openListedForReading).
+  std::optional<File> openForReading(const FoundFile& file) const;
 
  private:
   struct Held;  // what the host keeps open of the directory while its files are opened

@@ -177,11 +177,11 @@ ListedDirectory::~ListedDirectory() {
   if (held_->fd >= 0) ::close(held_->fd);
 }
 
-File ListedDirectory::openReadWriteOrEnd(const FoundFile& file) const {
+std::optional<File> ListedDirectory::openForReading(const FoundFile& file) const {
   std::string hostPath = hostDir_ == "."          ? file.hostName
                          : hostDir_.back() == '/' ? hostDir_ + file.hostName
                                                   : hostDir_ + '/' + file.hostName;
-  return File::openListedReadWriteOrEnd(held_->fd, file.hostName, std::move(hostPath));
+  return File::openListedForReading(held_->fd, file.hostName, std::move(hostPath));
 }
 
 }  // namespace gifscrib

@@ -150,8 +150,8 @@ ListedDirectory::ListedDirectory(const std::string& hostDir, std::string_view ex
 
 ListedDirectory::~ListedDirectory() = default;
 
-File ListedDirectory::openReadWriteOrEnd(const FoundFile& file) const {
-  return File::openListedReadWriteOrEnd(kNoHandle, file.hostName, joined(hostDir_, file.hostName));
+std::optional<File> ListedDirectory::openForReading(const FoundFile& file) const {
+  return File::openListedForReading(kNoHandle, file.hostName, joined(hostDir_, file.hostName));
 }
 
 }  // namespace gifscrib

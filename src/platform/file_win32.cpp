@@ -82,20 +82,41 @@ File File::openReadWriteOrEnd(std::string_view name, NameForm form) {
   return openHostReadWriteOrEnd(*path);
 }
 
+namespace {
+
+[[noreturn]] void failOpen(const std::string& hostPath, DWORD err) {
+  if (err == ERROR_DIRECTORY) runtimeError(kAccessDenied, "open " + hostPath, "not a regular file");
+  fail(dosErrorForOpen(static_cast<int>(err)), "open", hostPath, err);
+}
+
+}  // namespace
+
 File File::openHostReadWriteOrEnd(const std::string& hostPath) {
   DWORD err = 0;
   std::int64_t size = 0;
   const HANDLE h = openRegular(hostPath, GENERIC_READ | GENERIC_WRITE, err, size);
-  if (h == INVALID_HANDLE_VALUE) {
-    if (err == ERROR_DIRECTORY)
-      runtimeError(kAccessDenied, "open " + hostPath, "not a regular file");
-    fail(dosErrorForOpen(static_cast<int>(err)), "open", hostPath, err);
-  }
+  if (h == INVALID_HANDLE_VALUE) failOpen(hostPath, err);
   return File(nativeOf(h), hostPath, size);
 }
 
-File File::openListedReadWriteOrEnd(NativeHandle, const std::string&, std::string hostPath) {
-  return openHostReadWriteOrEnd(hostPath);
+File File::openReadOnlyOrEnd(std::string_view name, NameForm form) {
+  auto path = hostPathOf(name, form);
+  if (!path) runtimeError(kPathNotFound, "open " + std::string(name), "no such path");
+  DWORD err = 0;
+  std::int64_t size = 0;
+  const HANDLE h = openRegular(*path, GENERIC_READ, err, size);
+  if (h == INVALID_HANDLE_VALUE) failOpen(*path, err);
+  return File(nativeOf(h), *path, size);
+}
+
+std::optional<File> File::openListedForReading(NativeHandle, const std::string&,
+                                               std::string hostPath) {
+  DWORD err = 0;
+  std::int64_t size = 0;
+  const HANDLE h = openRegular(hostPath, GENERIC_READ, err, size);
+  if (h == INVALID_HANDLE_VALUE && err == ERROR_ACCESS_DENIED) return std::nullopt;
+  if (h == INVALID_HANDLE_VALUE) failOpen(hostPath, err);
+  return File(nativeOf(h), std::move(hostPath), size);
 }
 
 std::optional<File> File::createExclusive(std::string_view name, NameForm form, unsigned mode) {

@@ -258,14 +258,20 @@ TEST_F(FileArguments, FindsTheGifFileAndTheTextFile) {
   }
 }
 
-TEST_F(FileArguments, ReadOnlyFilesCannotBeUsed) {
+// A GIF file the user may only read is the GIF file (a change is refused later); a text
+// file still has to be one the user may write.
+TEST_F(FileArguments, AReadOnlyGifIsTakenAReadOnlyTextFileIsNot) {
   dir.write("ro.gif", GifBuilder().header().trailer().bytes());
+  dir.write("no.gif", GifBuilder().header().trailer().bytes());
   dir.write("ro.txt", "text");
   chmod(dir.file("ro.gif").c_str(), 0444);
+  chmod(dir.file("no.gif").c_str(), 0000);
   chmod(dir.file("ro.txt").c_str(), 0444);
   chmod(dir.file("pic.gif").c_str(), 0666);
   EXPECT_TRUE(test::checkWithoutRoot(dir.path(), [] {
-    return collect({"ro"}).lines ==
+    const Collected ro = collect({"ro"});
+    return !ro.ended && ro.settings.gifName == "RO.GIF" &&
+           collect({"no"}).lines ==
                std::vector<std::string>{"", "PROBLEM: No valid GIF file has been specified."} &&
            collect({"pic", "ro.txt"}).lines ==
                std::vector<std::string>{"", "PROBLEM: File  RO.TXT  could not be opened."};

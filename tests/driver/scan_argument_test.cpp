@@ -109,6 +109,26 @@ TEST_F(ScanArgument, NoSlashAChangesNothing) {
   EXPECT_TRUE(d.lines.empty());
 }
 
+// Only a switch word asks for the scan: "/a" inside the quoted text or a name is no switch.
+TEST_F(ScanArgument, SlashAOutsideTheSwitchWordsIsNoScan) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"pic", "\"https://example.com/about\""},
+      {"pic", "\"Acme/Art\""},
+      {"\"see/a\""},
+      {"pic", "\"text", "/a\""},
+      {"pic", "\"a", "/a", "word\"", "/v"},
+      {"c:/art"},
+      {"pic/a"},
+  };
+  for (const std::vector<std::string>& args : lines) {
+    SCOPED_TRACE(args.back());
+    const Detected d = detect(args);
+    EXPECT_FALSE(d.ended);
+    EXPECT_EQ(0, d.settings.scanAll);
+    EXPECT_TRUE(d.lines.empty());
+  }
+}
+
 struct ProblemCase {
   std::vector<std::string> args;
   std::string message;
@@ -122,14 +142,11 @@ TEST_F(ScanArgument, ProblemsAAndD) {
   const ProblemCase cases[] = {
       {{"/a/b"}, a},
       {{"/ab"}, a},
-      {{"c:/art"}, a},
-      {{"\"see/a\""}, a},
       {{"/a", "/b"}, a},
       {{"/a", "/a"}, a},
       {{"/a", "\"gifs\""}, a},
       {{"gifs", "/a/v"}, a},
       {{"pic", "/a", "gifs"}, a},
-      {{"pic", "\"text", "/a\""}, a},
       {{"/a", "nosuchdir"}, d("NOSUCHDIR")},
       {{"pic.gif", "/a"}, d("PIC.GIF")},
       {{"/a", "c:gifs"}, d("C:\\GIFS")},

@@ -97,20 +97,29 @@ TEST(ScanDirectory, FilesAreOpenedAsListedWhereUpperCaseNamesWouldFitAnother) {
             runProgram({"/a", "c:"}).lines());
 }
 
-TEST(ScanDirectory, AFileThatCannotBeOpenedForWritingEndsTheScanWithARuntimeError) {
+// Every file is only read: one the user may not write is counted, one the user may not
+// read gets a note of its own, and the scan goes on.
+TEST(ScanDirectory, AFileThatCannotBeReadGetsItsNoteAndTheScanGoesOn) {
   TempDir dir;
   dir.write("a.gif", "text");
   dir.write("b.gif", GifBuilder().header().trailer().bytes());
-  dir.write("c.gif", "text");
+  dir.write("c.gif", GifBuilder().header().comment("one").trailer().bytes());
+  dir.write("d.gif", GifBuilder().header().comment("one").comment("two").trailer().bytes());
   chmod(dir.file("a.gif").c_str(), 0666);
-  chmod(dir.file("c.gif").c_str(), 0666);
-  chmod(dir.file("b.gif").c_str(), 0444);
+  chmod(dir.file("b.gif").c_str(), 0000);
+  chmod(dir.file("c.gif").c_str(), 0444);
+  chmod(dir.file("d.gif").c_str(), 0666);
   EXPECT_TRUE(test::checkWithoutRoot(dir.path(), [] {
     const test::ProgramRun r = runProgram({"/a"});
-    const std::vector<std::string> lines = r.lines();
-    return r.exitCode == 5 && lines.size() == 3 &&
-           lines[1] == "NOTE: A.GIF is not a valid GIF file." &&
-           lines[2].starts_with("Runtime error 5: open b.gif");
+    // The note stands where a file without a signature has its own.
+    const std::vector<std::string> expected = {"",
+                                               "NOTE: A.GIF is not a valid GIF file.",
+                                               "",
+                                               "NOTE: B.GIF cannot be read (no permission).",
+                                               "",
+                                               "C.GIF        contains 1 comment only.",
+                                               "D.GIF        contains 2 comments."};
+    return r.exitCode == 0 && r.lines() == expected;
   }));
 }
 

@@ -111,11 +111,12 @@ Seen scan(int workers, const std::string& keyAt, const std::string& shrinkAt,
 
 struct PoolCase {
   const char* name;
-  int files;                    // named f0001.gif ..., file k holding k % 13 comments
-  std::set<int> notGif = {};    // these hold text
-  std::set<int> readOnly = {};  // these cannot be opened for writing
-  std::set<int> large = {};     // these run over many chunks (comments across the file)
-  int keyAt = 0;                // a key is waiting once this file's search is shown
+  int files;                      // named f0001.gif ..., file k holding k % 13 comments
+  std::set<int> notGif = {};      // these hold text
+  std::set<int> readOnly = {};    // these cannot be written: read and counted as any other
+  std::set<int> unreadable = {};  // these cannot be read: each gets its note
+  std::set<int> large = {};       // these run over many chunks (comments across the file)
+  int keyAt = 0;                  // a key is waiting once this file's search is shown
   int shrinkAt = 0;           // this file of 64 GiB (sparse) is cut short once its search is shown
   std::string lastLine = {};  // the screen's last line, when it is not a count row
   std::string report = {};    // the start of the run-time error report
@@ -146,17 +147,17 @@ const PoolCase kPoolCases[] = {
     {.name = "an unreadable file in the middle",
      .files = 7,
      .notGif = {4},
-     .readOnly = {5},
-     .report = "Runtime error 5: open f0005.gif"},
-    {.name = "an unreadable file after large ones",
+     .readOnly = {6},
+     .unreadable = {5}},
+    {.name = "unreadable files after large ones",
      .files = 12,
-     .readOnly = {9},
-     .large = {2, 8},
-     .report = "Runtime error 5: open f0009.gif"},
+     .readOnly = {3},
+     .unreadable = {9, 12},
+     .large = {2, 8}},
     {.name = "an unreadable third file of a thousand",
      .files = 1000,
-     .readOnly = {3},
-     .report = "Runtime error 5: open f0003.gif"},
+     .readOnly = {1, 999},
+     .unreadable = {3}},
     {.name = "a file cut short during its search",
      .files = 7,
      .notGif = {2},
@@ -192,7 +193,8 @@ void writeFile(const PoolCase& c, const TempDir& dir, int k) {
     if (c.large.contains(k)) gif.filler(150000, 0x00);
     dir.write(fileName(k), gif.image().trailer().bytes());
   }
-  chmod(dir.file(fileName(k)).c_str(), c.readOnly.contains(k) ? 0444 : 0666);
+  const mode_t mode = c.unreadable.contains(k) ? 0000 : c.readOnly.contains(k) ? 0444 : 0666;
+  chmod(dir.file(fileName(k)).c_str(), mode);
 }
 
 // The names the rows and notes of a scan show, in order.
@@ -211,7 +213,7 @@ std::vector<std::string> namesShown(const std::vector<std::string>& lines) {
 bool sameAsOneThread(const PoolCase& c, const TempDir& dir) {
   std::vector<Bytes> before;
   for (int k = 1; k <= c.files; ++k)
-    before.push_back(k == c.shrinkAt ? Bytes{} : dir.read(fileName(k)));
+    before.push_back(k == c.shrinkAt || c.unreadable.contains(k) ? Bytes{} : dir.read(fileName(k)));
   const auto scanWith = [&](int workers) {
     if (c.shrinkAt > 0) std::filesystem::resize_file(dir.file(fileName(c.shrinkAt)), kHugeSize);
     return scan(workers, dosName(c.keyAt), dosName(c.shrinkAt), dir.file(fileName(c.shrinkAt)));
@@ -233,14 +235,19 @@ bool sameAsOneThread(const PoolCase& c, const TempDir& dir) {
     check(threadsOfThisProcess(threads) <= threads, "no worker left running");
   }
   for (int k = 1; k <= c.files; ++k) {
-    if (k != c.shrinkAt) check(dir.read(fileName(k)) == before[k - 1], "the file only read");
+    if (k == c.shrinkAt || c.unreadable.contains(k)) continue;
+    check(dir.read(fileName(k)) == before[k - 1], "the file only read");
+  }
+  for (int k : c.unreadable) {
+    const std::string note = "NOTE: " + dosName(k) + " cannot be read (no permission).";
+    check(std::find(one.lines.begin(), one.lines.end(), note) != one.lines.end(),
+          "a note for each file that cannot be read");
   }
 
   // Every file up to the key or the failure, in order.
   std::vector<std::string> expected;
-  const int last = std::min({c.keyAt > 0 ? c.keyAt - 1 : c.files,
-                             c.readOnly.empty() ? c.files : *c.readOnly.begin() - 1,
-                             c.shrinkAt > 0 ? c.shrinkAt - 1 : c.files});
+  const int last =
+      std::min({c.keyAt > 0 ? c.keyAt - 1 : c.files, c.shrinkAt > 0 ? c.shrinkAt - 1 : c.files});
   for (int k = 1; k <= last; ++k) expected.push_back(dosName(k));
   EXPECT_EQ(expected, namesShown(one.lines));
   check(expected == namesShown(one.lines), "every file up to the end, in order");
@@ -262,10 +269,10 @@ TEST(ScanWorkers, ShowEveryDirectoryAsTheScanOnOneThreadDoes) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     for (int k = 1; k <= c.files; ++k) writeFile(c, dir, k);
-    if (c.readOnly.empty()) {
+    if (c.readOnly.empty() && c.unreadable.empty()) {
       sameAsOneThread(c, dir);
     } else {
-      // Root opens read-only files for writing too: the scan runs as nobody.
+      // Root reads and writes every file: the scan runs as nobody.
       EXPECT_TRUE(test::checkWithoutRoot(dir.path(), [&] { return sameAsOneThread(c, dir); }));
     }
   }
