@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <optional>
 
 namespace gifscrib {
 namespace {
@@ -20,6 +21,8 @@ constexpr int kHeldToo[] = {SIGTSTP, SIGPIPE};
 constexpr int kCrashes[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 void (*volatile gGiveBack)() = nullptr;
+void (*gHeldSignalHook)() noexcept = nullptr;
+std::optional<SignalDeferral> gHeldToTheEnd;  // holdSignalsToTheEnd
 
 // The mask before the outermost deferral, and how many deferrals are open (all on the
 // program's one thread).
@@ -47,8 +50,18 @@ SignalDeferral::SignalDeferral() {
 }
 
 SignalDeferral::~SignalDeferral() {
-  if (--gDeferralDepth == 0) sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr);
+  if (--gDeferralDepth != 0) return;
+  if (gHeldSignalHook != nullptr && terminationSignalPending()) gHeldSignalHook();
+  sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr);
 }
+
+void holdSignalsToTheEnd() {
+  if (!gHeldToTheEnd) gHeldToTheEnd.emplace();
+}
+
+void releaseSignalsHeldToTheEnd() { gHeldToTheEnd.reset(); }
+
+void setHeldSignalHook(void (*hook)() noexcept) { gHeldSignalHook = hook; }
 
 void handleEndingSignals(void (*giveBack)()) {
   gGiveBack = giveBack;
