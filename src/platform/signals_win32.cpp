@@ -93,4 +93,6 @@ void setHeldSignalHook(void (*hook)() noexcept) { gHeldSignalHook = hook; }
 
 void ignoreFileSizeSignal() { install(); }
 
+void startWithEndingSignalsBlocked(const std::function<void()>& start) { start(); }
+
 }  // namespace gifscrib
