@@ -58,9 +58,9 @@ std::optional<std::string> parseSeparator(std::string_view text);
 
 // What a write run's options ask, beside the listing's settings.
 struct WriteSettings {
-  std::string text;               // --add: the comment's bytes
-  std::string source;             // --add-file FILE (- standard input), --copy-from, --restore
-  CommentSelection selection;     // --remove, --extract
+  std::string text;            // --add: the comment's bytes
+  std::string source;          // --add-file FILE (- standard input), --copy-from, --restore
+  CommentSelection selection;  // --remove, --extract
   unsigned stripKinds = kStripComments;
   std::optional<std::string> output;     // --extract: a file, or - for standard output
   std::optional<std::string> separator;  // --extract: the bytes between two comments
