@@ -6,7 +6,9 @@
 
 #include "platform/command_tail.h"
 #include "platform/file_names.h"
+#include "platform/handle_win32.h"
 #include "platform/text_win32.h"
+#include "platform/write_all.h"
 
 namespace gifscrib {
 
@@ -49,15 +51,8 @@ namespace {
 DWORD writeAllTo(DWORD which, std::string_view text) {
   const HANDLE h = GetStdHandle(which);
   if (h == INVALID_HANDLE_VALUE || h == nullptr) return ERROR_INVALID_HANDLE;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    DWORD written = 0;
-    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1 << 20));
-    if (!WriteFile(h, text.data() + done, piece, &written, nullptr)) return GetLastError();
-    if (written == 0) return ERROR_WRITE_FAULT;
-    done += written;
-  }
-  return 0;
+  const int err = writeAll(nativeOf(h), text);
+  return err == kNothingWritten ? ERROR_WRITE_FAULT : static_cast<DWORD>(err);
 }
 
 }  // namespace

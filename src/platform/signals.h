@@ -3,6 +3,7 @@
 // undone before one is acted on, and giving the terminal back before the program dies of
 // one.
 #pragma once
+#include <functional>
 
 namespace gifscrib {
 
@@ -31,5 +32,12 @@ bool terminationSignalPending();
 // Makes a write past the file-size limit fail with an error instead of ending the
 // process, so that the change it belongs to can still be undone. Called once at start.
 void ignoreFileSizeSignal();
+
+// Runs start with the signals a SignalDeferral holds back blocked on this thread, so that
+// the threads it starts inherit them blocked: such a signal always reaches a thread that
+// was running before (the screen's), never a worker. This thread's mask is as before
+// afterwards; a signal that came meanwhile is acted on then. (Windows delivers console
+// events on a thread of their own: start is only called.)
+void startWithEndingSignalsBlocked(const std::function<void()>& start);
 
 }  // namespace gifscrib

@@ -1,5 +1,6 @@
 #include "platform/signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 
 #include <cerrno>
@@ -77,5 +78,21 @@ bool terminationSignalPending() {
 }
 
 void ignoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
+
+void startWithEndingSignalsBlocked(const std::function<void()>& start) {
+  sigset_t block;
+  sigset_t before;
+  sigemptyset(&block);
+  for (int s : kTerminations) sigaddset(&block, s);
+  for (int s : kHeldToo) sigaddset(&block, s);
+  pthread_sigmask(SIG_BLOCK, &block, &before);
+  try {
+    start();
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    throw;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
 }  // namespace gifscrib

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/terminal_device_posix.h"
 #include "platform/write_all.h"
 
 namespace gifscrib {

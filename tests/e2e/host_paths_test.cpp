@@ -117,7 +117,7 @@ const HostPathCase kCases[] = {
     {"inside the quoted text a host path is text",
      ".",
      {"pic.gif", "\"see", "art/pic.gif", "here\""},
-     "\nEmbedding  \" text \"  in PIC.GIF ...\nCompleted.\n",
+     "\nEmbedding  \" text \"  in pic.gif ...\nCompleted.\n",
      {}},
     {"a directory where a GIF file is expected",
      ".",

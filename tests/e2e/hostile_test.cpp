@@ -162,9 +162,9 @@ TEST(HostileInputs, ReadOnlyGifAndReadOnlyDirectory) {
       if (!holds) std::fprintf(stderr, "failed: %s\n", what.c_str());
       ok = ok && holds;
     };
-    // A GIF file that cannot be written is not taken as the GIF file.
+    // A GIF file that cannot be written is viewed, not changed.
     DetachedRun r = runDetached({"rof", "/v"});
-    expect(r.exitCode == 1 && r.out == kNoGif, "read-only GIF: " + r.out);
+    expect(r.exitCode == 0 && r.out.ends_with("reads:\n\nhello\n"), "read-only GIF: " + r.out);
     // Nothing can be created beside a GIF file in a read-only directory.
     r = runDetached({"ro\\pic", "/x"});
     expect(r.exitCode == 5 && r.out.find("\nRuntime error 5: create ") != std::string::npos,
@@ -185,6 +185,58 @@ TEST(HostileInputs, ReadOnlyGifAndReadOnlyDirectory) {
   }());
   EXPECT_EQ(gif, dir.read("RO/PIC.GIF"));
   EXPECT_EQ(gif, dir.read("ROF.GIF"));
+}
+
+// A GIF file the user may read but not write (0444, or another user's 0644 file): counted,
+// viewed and extracted; every change refused before anything is done, the file untouched.
+TEST(HostileInputs, AGifTheUserMayOnlyReadIsReadAndNeverChanged) {
+  TempDir dir;
+  const Bytes gif = gifWithComment("hello");
+  dir.write("MINE.GIF", gif);
+  ASSERT_EQ(0, chmod(dir.file("MINE.GIF").c_str(), 0444));
+  std::vector<std::string> names = {"MINE"};
+  if (geteuid() == 0) {  // the check runs as nobody: root's own file is another user's
+    dir.write("THEIRS.GIF", gif);
+    ASSERT_EQ(0, chmod(dir.file("THEIRS.GIF").c_str(), 0644));
+    names.push_back("THEIRS");
+  }
+  dir.write("NOTE.TXT", "text");
+  ASSERT_EQ(0, chmod(dir.file("NOTE.TXT").c_str(), 0666));
+  const std::vector<std::vector<std::string>> changes = {
+      {"/rx"}, {"/r"}, {"/c"}, {"/87"}, {"/89"}, {"\"new\""}, {"NOTE.TXT"}, {"/b", "/rx"}};
+  EXPECT_TRUE(test::checkWithoutRoot(dir.path(), [&] {
+    bool ok = true;
+    auto expect = [&ok](bool holds, const std::string& what) {
+      if (!holds) std::fprintf(stderr, "failed: %s\n", what.c_str());
+      ok = ok && holds;
+    };
+    for (const std::string& name : names) {
+      DetachedRun r = runDetached({name});
+      expect(r.exitCode == 0 && r.out == "\n" + name + ".GIF contains one comment only.\n",
+             "count: " + r.out);
+      r = runDetached({name, "/v"});
+      expect(r.exitCode == 0 && r.out.ends_with("reads:\n\nhello\n"), "view: " + r.out);
+      r = runDetached({name, "/x"});
+      expect(r.exitCode == 0 && dir.exists("X1.TXT") &&
+                 dir.read("X1.TXT") == Bytes{'h', 'e', 'l', 'l', 'o'},
+             "extraction: " + r.out);
+      std::remove("X1.TXT");
+      for (const std::vector<std::string>& change : changes) {
+        std::vector<std::string> args{name};
+        args.insert(args.end(), change.begin(), change.end());
+        r = runDetached(args);
+        std::string line = "PROBLEM: The GIF file  " + name +
+                           ".GIF  cannot be changed (read-only or no permission).";
+        if (line.size() > 80) line.insert(80, "\n");  // the screen's width
+        expect(r.exitCode == 1 && r.err.empty() && r.out == "\n" + line + "\n",
+               "change " + change.front() + ": " + r.out);
+      }
+    }
+    return ok;
+  }));
+  for (const std::string& name : names) EXPECT_EQ(gif, dir.read(name + ".GIF")) << name;
+  EXPECT_FALSE(dir.exists("MINE.BK1"));
+  EXPECT_FALSE(dir.exists("X1.TXT"));
 }
 
 // Files run out of room: on a small file system when one can be mounted here, otherwise

@@ -53,6 +53,29 @@ TEST(NoTerminal, ProblemsEndWithExitCodeOne) {
   }
 }
 
+// Nobody can page without a terminal: a view too long for the listing is written out.
+TEST(NoTerminal, ViewsAreWrittenOutWhole) {
+  test::TempDir dir;
+  std::string lines;
+  for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  dir.write("pic.gif",
+            test::GifBuilder().header().comment(lines).image().comment(lines).trailer().bytes());
+  std::string listed;
+  for (int i = 1; i <= 30; ++i) listed += "line " + std::to_string(i) + "\n";
+  const DetachedRun view = runDetached({"pic", "/v"});
+  EXPECT_EQ(0, view.exitCode);
+  EXPECT_EQ("", view.err);
+  EXPECT_TRUE(view.out.ends_with("\nThe Last Comment in PIC.GIF reads:\n\n" + listed +
+                                 "\nCompleted viewing comment.\n"))
+      << view.out;
+  const DetachedRun all = runDetached({"pic", "/va"});
+  EXPECT_EQ(0, all.exitCode);
+  EXPECT_TRUE(all.out.ends_with("\nPIC.GIF contains 2 comments:\n\nCOMMENT #1 reads:\n\n" + listed +
+                                "\n\nCOMMENT #2 reads:\n\n" + listed +
+                                "\nCompleted viewing comments.\n"))
+      << all.out;
+}
+
 TEST(NoTerminal, TheReadmesSampleCommand) {
   const std::filesystem::path saved = std::filesystem::current_path();
   std::filesystem::current_path(GIFSCRIB_SOURCE_DIR);

@@ -118,7 +118,8 @@ TEST_F(Terminal, GivenBackAfterARuntimeError) {
   PtySession pty(options);
   ASSERT_TRUE(pty.start({"pic", "big.txt"}, dir.path()));
   EXPECT_EQ(101, pty.waitExit());
-  EXPECT_TRUE(pty.screen().contains("Embedding BIG.TXT in PIC.GIF ..."));
+  // big.txt is written as it is stored: it is shown so.
+  EXPECT_TRUE(pty.screen().contains("Embedding big.txt in PIC.GIF ..."));
   EXPECT_TRUE(pty.screen().contains("Runtime error 101: "));
   EXPECT_EQ(1, pty.cursor().column);
   expectGivenBack(pty);
