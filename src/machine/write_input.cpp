@@ -93,6 +93,32 @@ std::optional<std::string> base64Decoded(const std::string& text) {
   return out;
 }
 
+// Copies the file to the next free NAME.BK1 .. NAME.BK9 beside it, whole or not at all.
+void makeBackup(File& gif, const std::string& hostPath) {
+  PartialFile copy;
+  int number = 1;
+  while (!copy.create(backupName(hostPath, number, NameForm::host), NameForm::host)) {
+    if (++number > kMostBackups) {
+      runtimeError(kAccessDenied, "back up " + hostPath, "NAME.BK1 to NAME.BK9 all exist");
+    }
+  }
+  const std::int64_t size = gif.size();
+  // Only the stretches that hold data are copied: the holes of a sparse file stay holes.
+  for (std::int64_t at = 0; at < size;) {
+    const std::optional<DataStretch> stretch = nextDataStretch(gif, at, size);
+    if (!stretch) break;
+    for (at = stretch->start; at < stretch->end;) {
+      const std::int64_t n =
+          copyFilePiece(gif, copy.file(), at, std::min(kCopyPiece, stretch->end - at));
+      if (n == 0) runtimeError(kDiskReadError, "read " + gif.hostPath(), "the file became shorter");
+      at += n;
+    }
+  }
+  copy.file().truncate(size);
+  copyFileAttributes(gif, copy.file());
+  copy.place();
+}
+
 }  // namespace
 
 struct WriteRun::State {
@@ -121,7 +147,6 @@ struct WriteRun::State {
   InputRecord extractFrom(File& gif, const FileListing& listing);
   std::vector<CommentSource> sourcesFor(const Input& input);
   void emit(std::string_view bytes, File& from);
-  void makeBackup(File& gif, const std::string& hostPath);
 };
 
 InputRecord WriteRun::State::record(const FileListing& listing, const Change& change,
@@ -216,31 +241,6 @@ std::vector<CommentSource> WriteRun::State::sourcesFor(const Input& input) {
   if (found == restore.end()) return out;
   for (const std::string& data : found->second) out.push_back(CommentSource::ofBytes(data));
   return out;
-}
-
-void WriteRun::State::makeBackup(File& gif, const std::string& hostPath) {
-  PartialFile copy;
-  int number = 1;
-  while (!copy.create(backupName(hostPath, number, NameForm::host), NameForm::host)) {
-    if (++number > kMostBackups) {
-      runtimeError(kAccessDenied, "back up " + hostPath, "NAME.BK1 to NAME.BK9 all exist");
-    }
-  }
-  const std::int64_t size = gif.size();
-  // Only the stretches that hold data are copied: the holes of a sparse file stay holes.
-  for (std::int64_t at = 0; at < size;) {
-    const std::optional<DataStretch> stretch = nextDataStretch(gif, at, size);
-    if (!stretch) break;
-    for (at = stretch->start; at < stretch->end;) {
-      const std::int64_t n =
-          copyFilePiece(gif, copy.file(), at, std::min(kCopyPiece, stretch->end - at));
-      if (n == 0) runtimeError(kDiskReadError, "read " + gif.hostPath(), "the file became shorter");
-      at += n;
-    }
-  }
-  copy.file().truncate(size);
-  copyFileAttributes(gif, copy.file());
-  copy.place();
 }
 
 InputRecord WriteRun::State::writeFile(const Input& input, File& gif) {
@@ -407,7 +407,7 @@ std::unique_ptr<WriteRun> WriteRun::prepare(const MachineSettings& s, std::strin
             return nullptr;
           }
           const std::string file = record["file"].get<std::string>();
-          if (state->restore.count(file) != 0) continue;  // the first record of a file counts
+          if (state->restore.contains(file)) continue;  // the first record of a file counts
           std::vector<std::string>& comments = state->restore[file];
           if (!record.contains("comments") || !record["comments"].is_array()) continue;
           for (const nlohmann::json& c : record["comments"]) {
