@@ -135,6 +135,33 @@ TEST_F(Redirected, AQuestionIsAskedOnTheTerminalAndRecordedInTheTranscript) {
   }
 }
 
+// TERM=dumb on the terminal: the transcript is written to the terminal, and a question
+// shows its rows there once.
+TEST_F(Redirected, UnderADumbTerminalAQuestionsRowsAreShownOnce) {
+  PtyOptions options;
+  options.term = "dumb";
+  PtySession pty(options);
+  ASSERT_TRUE(pty.start({"pic", "/r1"}, dir.path()));
+  ASSERT_TRUE(pty.waitForText("Press  y  to continue or any other key to abort."));
+  pty.send("n");
+  ASSERT_EQ(0, pty.waitExit());
+  const std::vector<std::string> shown = {
+      "",
+      "Searching for all comments in PIC.GIF (Spacebar aborts) ...",
+      "ATTENTION! About to ERASE comment beginning:",
+      "",
+      "one",
+      "",
+      "Press  y  to continue or any other key to abort. n",
+      "Abort chosen.",
+      ""};
+  for (std::size_t r = 0; r < shown.size(); ++r) {
+    EXPECT_EQ(shown[r], pty.row(static_cast<int>(r) + 1)) << r + 1;
+  }
+  EXPECT_EQ(std::string::npos, pty.output().find("\x1b"));  // plain text, nothing drawn
+  EXPECT_EQ(threeComments(), dir.read("pic.gif"));
+}
+
 // While the program waits for the answer, the rows that have left its screen are in the
 // file already: the transcript is written as the run goes, not only at its end.
 TEST_F(Redirected, RowsThatLeftTheScreenAreWrittenBeforeTheRunEnds) {
