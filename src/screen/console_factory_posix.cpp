@@ -26,7 +26,8 @@ std::unique_ptr<Console> openProgramConsole() {
   memory->streamTranscript(writeStandardOutputPiece);
   // Keys typed at a terminal answer questions only, asked there (as rm -i asks).
   if (isatty(STDIN_FILENO) == 1) {
-    memory->askOnTerminal();
+    memory->askOnTerminal(isatty(STDOUT_FILENO) == 1 ? TranscriptPlace::theTerminal
+                                                     : TranscriptPlace::elsewhere);
   } else {
     memory->readKeysFrom(STDIN_FILENO);
   }
