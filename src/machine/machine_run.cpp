@@ -5,9 +5,11 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "base/run_end.h"
 #include "machine/inputs.h"
@@ -15,7 +17,9 @@
 #include "machine/options.h"
 #include "machine/progress.h"
 #include "machine/records.h"
+#include "machine/write_input.h"
 #include "platform/cores.h"
+#include "platform/file_tree.h"
 #include "platform/process.h"
 
 namespace gifscrib {
@@ -49,6 +53,11 @@ class RecordOutput {
     pending_.clear();
   }
   bool failed() const { return failed_; }
+  // Nothing more is written: what went wrong goes to standard error.
+  void fail(const std::string& what) {
+    if (!failed_) writeStandardError("gifscrib: standard output: " + what + "\n");
+    failed_ = true;
+  }
 
  private:
   std::string pending_;
@@ -60,9 +69,12 @@ using Operation = std::function<InputRecord(const Input&)>;
 
 // The operation the settings name. A run end it lets through still becomes the input's
 // error record.
-Operation operationOf(const MachineSettings& s) {
-  // --list; an operation that writes is chosen here by s.operation.
-  const Operation each = [&s](const Input& input) { return listInput(input, s); };
+Operation operationOf(const MachineSettings& s, WriteRun* writes) {
+  // --list, or the write operation the run prepared.
+  const Operation each =
+      writes != nullptr
+          ? Operation([writes](const Input& input) { return writes->writeInput(input); })
+          : Operation([&s](const Input& input) { return listInput(input, s); });
   return [&s, each](const Input& input) {
     try {
       return each(input);
@@ -81,8 +93,28 @@ struct Totals {
   std::int64_t bytes = 0;
 };
 
-void take(const InputRecord& record, RecordOutput& out, Totals& totals, Progress& progress) {
+// The record's part in its scratch file, then the rest.
+void addRecord(InputRecord& record, RecordOutput& out) {
+  if (record.spilled) {
+    std::vector<std::uint8_t> piece(kMostPerWrite);
+    for (std::int64_t at = 0; at < record.spilledBytes;) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(
+          record.spilledBytes - at, static_cast<std::int64_t>(piece.size())));
+      if (record.spilled->readAt(at, std::span(piece.data(), n)) != n) {
+        out.fail("a long record's scratch file was cut short");
+        break;
+      }
+      out.add(std::string(reinterpret_cast<const char*>(piece.data()), n));
+      at += static_cast<std::int64_t>(n);
+    }
+    record.spilled.reset();
+    removeScratchFile(record.spillPath);
+  }
   out.add(record.text);
+}
+
+void take(InputRecord& record, RecordOutput& out, Totals& totals, Progress& progress) {
+  addRecord(record, out);
   totals.allListed = totals.allListed && record.listed;
   ++totals.files;
   totals.bytes += record.bytesRead;
@@ -92,7 +124,8 @@ void take(const InputRecord& record, RecordOutput& out, Totals& totals, Progress
 void listOneByOne(InputWalk& inputs, const Operation& each, RecordOutput& out, Totals& totals,
                   Progress& progress) {
   while (std::optional<Input> input = inputs.next()) {
-    take(each(*input), out, totals, progress);
+    InputRecord record = each(*input);
+    take(record, out, totals, progress);
     out.flush();
   }
 }
@@ -227,7 +260,12 @@ class ListingPool {
   std::vector<std::thread> threads_;
 };
 
-int workerCount(const MachineSettings& s) { return s.jobs > 0 ? s.jobs : usableCores(); }
+// The writes go one by one: a change holds the ending signals for the whole process, and
+// an extraction's bytes leave in input order.
+int workerCount(const MachineSettings& s) {
+  if (s.operation != MachineOptionId::list) return 1;
+  return s.jobs > 0 ? s.jobs : usableCores();
+}
 
 }  // namespace
 
@@ -253,12 +291,22 @@ int runMachine(const std::vector<std::string>& words) {
     writeStandardError("gifscrib: no input given (files, directories, - or --files-from)\n");
     return kBadUsage;
   }
+  std::unique_ptr<WriteRun> writes;
+  if (s.operation != MachineOptionId::list) {
+    std::string failure;
+    writes = WriteRun::prepare(s, failure);
+    if (!writes) {
+      writeStandardError("gifscrib: " + failure + "\n");
+      return kBadUsage;
+    }
+  }
   RecordOutput out;
-  if (s.format == RecordFormat::csv) out.add(std::string(csvHeader()));
+  const bool rawOutput = s.operation == MachineOptionId::extract && s.write.output == "-";
+  if (s.format == RecordFormat::csv && !rawOutput) out.add(std::string(csvHeader()));
   Totals totals;
   Progress progress(!s.quiet);
   InputWalk inputs(s);
-  const Operation each = operationOf(s);
+  const Operation each = operationOf(s, writes.get());
   const int workers = workerCount(s);
   if (workers <= 1) {
     listOneByOne(inputs, each, out, totals, progress);
@@ -268,6 +316,13 @@ int runMachine(const std::vector<std::string>& words) {
   }
   out.flush();
   progress.finish();
+  if (writes) {
+    std::string failure;
+    if (!writes->finish(failure)) {
+      if (!failure.empty()) writeStandardError("gifscrib: " + failure + "\n");
+      totals.allListed = false;
+    }
+  }
   if (!inputs.listFailure().empty()) {
     writeStandardError("gifscrib: --files-from " + inputs.listFailure() + "\n");
     totals.allListed = false;
