@@ -17,6 +17,10 @@
 namespace gifscrib {
 namespace {
 
+// The lock on a file's contents covers the offsets below this one; the gate is the byte
+// here. No file reaches it (2^62 bytes).
+constexpr off_t kGateOffset = off_t{1} << 62;
+
 [[noreturn]] void fail(int code, std::string_view what, const std::string& path, int err) {
   runtimeError(code, std::string(what) + " " + path, std::strerror(err));
 }
@@ -229,7 +233,7 @@ bool File::tryLock(FileLock kind) {
   lock.l_type = kind == FileLock::shared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
-  lock.l_len = 0;  // to the end, however long the file grows
+  lock.l_len = kGateOffset;  // up to the gate: past any length the file can grow to
   for (;;) {
     if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) {
       struct stat st {};
@@ -245,6 +249,38 @@ bool File::tryLock(FileLock kind) {
       case EOPNOTSUPP: return true;
       default: fail(kAccessDenied, "lock", hostPath_, errno);
     }
+  }
+}
+
+bool File::tryLockGate(FileLock kind) {
+  if (fd_ < 0) runtimeError(kFileNotOpen, "lock " + hostPath_, "file not open");
+  struct flock lock {};
+  lock.l_type = kind == FileLock::shared ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kGateOffset;
+  lock.l_len = 1;
+  for (;;) {
+    if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
+    switch (errno) {
+      case EINTR: continue;
+      case EAGAIN:
+      case EACCES: return false;
+      case EINVAL:
+      case ENOLCK:
+      case EOPNOTSUPP: return true;
+      default: fail(kAccessDenied, "lock", hostPath_, errno);
+    }
+  }
+}
+
+void File::unlockGate() {
+  if (fd_ < 0) return;
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kGateOffset;
+  lock.l_len = 1;
+  while (::fcntl(fd_, F_OFD_SETLK, &lock) != 0 && errno == EINTR) {
   }
 }
 

@@ -262,6 +262,12 @@ bool File::tryLock(FileLock kind) {
   fail(kAccessDenied, "lock", hostPath_, err);
 }
 
+// Windows keeps its lock on the whole range of offsets, so there is no room for a gate
+// beside it: a run that waits to change the file waits as readers come and go.
+bool File::tryLockGate(FileLock /*kind*/) { return true; }
+
+void File::unlockGate() {}
+
 void File::close() {
   if (fd_ == kNoHandle) return;
   const HANDLE h = handleOf(fd_);
