@@ -6,7 +6,7 @@
 //
 // Input: byte0 is the carried-over character count, byte1 and byte2 choose the line the
 // first text starts on; the rest follows "GIF89a" 0x21 0xFE in the file, and every
-// comment the forward search finds there is loaded.
+// comment the search for all comments finds there is loaded.
 #include <algorithm>
 
 #include "locate/all_comments.h"
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FuzzRun r;
   r.openGif("PIC.GIF");
-  FUZZ_CHECK(r.call(scanForward));
+  FUZZ_CHECK(r.call(searchAllComments));
   const CommentTable& table = r.run.commentTable;
   ViewerRecords& v = r.run.viewer;
   fillStore(r.run);

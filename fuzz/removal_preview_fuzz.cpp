@@ -6,8 +6,8 @@
 // 255 characters.
 //
 // Input: byte0 picks the way (truncation or erasure) and the key that declines; the rest
-// follows "GIF89a" 0x21 0xFE in the file, and up to three comments the forward search
-// finds there are offered for removal.
+// follows "GIF89a" 0x21 0xFE in the file, and up to three comments the search for
+// all comments finds there are offered for removal.
 #include <algorithm>
 #include <string>
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeFile("PIC.GIF", file);
   FuzzRun r;
   r.openGif("PIC.GIF");
-  FUZZ_CHECK(r.call(scanForward));
+  FUZZ_CHECK(r.call(searchAllComments));
   const RemovalWay way = data[0] & 1 ? RemovalWay::truncate : RemovalWay::erase;
   const int declining = data[0] >> 1 == 'y' || data[0] >> 1 == 'Y' ? 'n' : data[0] >> 1;
   const int offered = std::min<int>(r.run.commentTable.commentsFound, 3);

@@ -3,9 +3,9 @@
 // those where the file's blocks put them, followed from the logical screen; from a byte
 // that starts no block, a block cut short by the end, or the trailer on, every 0x21 0xFE
 // pair that validates is one, and right behind such a comment the blocks are followed
-// again (except after a block cut short, whose bytes run to the end of the file). The backward
-// search finds the last of that list and judges what follows it, the forward search the first ten,
-// and neither changes the file.
+// again (except after a block cut short, whose bytes run to the end of the file). The search
+// for the last comment finds the last of that list and judges what follows it, the search for
+// all comments the first ten, and neither changes the file.
 //
 // Input: three control bytes, then the file. With the top bit of the first byte set,
 // ((byte0 & 0x7F) << 8 | byte1) zero bytes are put into the file at a place chosen by

@@ -218,7 +218,8 @@ def random_gif(rng, wide):
             head = head[:4] + b"7" + head[5:]
         if rng.random() < 0.06 and blocks and rest[:1] == b"\x3b":
             # Stray zeros before the trailer put a comment's 0x21 0xFE right around the
-            # start of a chunk of the search that reads from the end of the file.
+            # start of a chunk counted from the end of the file (where the old rule's
+            # search from the end cut its chunks).
             size = len(head) + sum(len(b) for b in blocks) + 1
             starts = [len(head) + sum(len(b) for b in blocks[:i])
                       for i, b in enumerate(blocks) if b[1:2] == b"\xfe"]

@@ -212,8 +212,8 @@ def rules_agree(gif):
     new = [(c.start, c.end, c.blank) for c in find_comments(gif)]
     if old != new:
         return False
-    # The backward search validates only a chunk's highest pair; a failing pair above the
-    # last comment in its chunk would hide it from the old rule.
+    # The old rule searched from the end and validated only a chunk's highest pair; a
+    # failing pair above the last comment in its chunk would hide it from the old rule.
     pairs = pair_candidates(gif, SIGNATURE)
     if new and pairs and pairs[-1] != new[-1][0]:
         return False

@@ -1,23 +1,24 @@
 # Fails when an include in the source tree points up. The parts stand in this order, each
 # including only itself and what is below it:
-#   driver > locate > {ops, viewer} > {gif, run} > screen > platform
-# ops and viewer do not include each other; gif includes only gif/, run/ and platform/.
-# screen/ and platform/ may include from run/ only the headers that include nothing of
-# ours (the run ends), so every part can end a run. main.cpp may include anything.
+#   driver > locate > {ops, viewer} > {gif, run} > screen > platform > base
+# ops and viewer do not include each other; gif includes only gif/, run/, platform/ and
+# base/. base/ includes only base/, and every part may include it. main.cpp may include
+# anything.
 #   cmake -DSOURCE_DIR=<dir holding driver/, locate/, ...> -P check_includes.cmake
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "SOURCE_DIR is not a directory")
 endif()
 
-set(allowed_driver driver locate ops viewer gif run screen platform)
-set(allowed_locate locate ops viewer gif run screen platform)
-set(allowed_ops ops gif run screen platform)
-set(allowed_viewer viewer gif run screen platform)
-set(allowed_gif gif run platform)
-set(allowed_run run screen platform)
-set(allowed_screen screen platform run_leaf)
-set(allowed_platform platform run_leaf)
+set(allowed_driver driver locate ops viewer gif run screen platform base)
+set(allowed_locate locate ops viewer gif run screen platform base)
+set(allowed_ops ops gif run screen platform base)
+set(allowed_viewer viewer gif run screen platform base)
+set(allowed_gif gif run platform base)
+set(allowed_run run screen platform base)
+set(allowed_screen screen platform base)
+set(allowed_platform platform base)
+set(allowed_base base)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 list(SORT files)
@@ -41,16 +42,6 @@ function(folder_of path out)
   endif()
 endfunction()
 
-set(run_leaves "")
-foreach(file IN LISTS files)
-  if(file MATCHES "^run/.*\\.h$")
-    our_includes(${file} targets)
-    if(NOT targets)
-      list(APPEND run_leaves ${file})
-    endif()
-  endif()
-endforeach()
-
 set(faults 0)
 foreach(file IN LISTS files)
   folder_of(${file} from)
@@ -71,12 +62,6 @@ foreach(file IN LISTS files)
       continue()
     endif()
     list(FIND allowed_${from} ${to} at)
-    if(at EQUAL -1 AND to STREQUAL "run")
-      list(FIND run_leaves ${target} leaf)
-      if(NOT leaf EQUAL -1)
-        list(FIND allowed_${from} run_leaf at)
-      endif()
-    endif()
     if(at EQUAL -1)
       message(SEND_ERROR "${file}: includes \"${target}\", which points up (${from}/ -> ${to}/)")
       math(EXPR faults "${faults} + 1")

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/run_end.h"
 #include "run/run.h"
-#include "run/run_end.h"
 #include "screen/console_memory.h"
 
 namespace gifscrib::fuzz {

@@ -4,6 +4,7 @@
 
 #include "platform/directory.h"
 #include "platform/dos_path.h"
+#include "platform/file_names.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -26,7 +27,7 @@ std::string normaliseScanDirectory(std::string_view typed) {
 }
 
 // The directory to scan named by a host path: taken as written, with no limit on its
-// length, and shown as written, followed by "/".
+// length, and shown as written, followed by a separator ("/" on POSIX).
 void takeHostScanDirectory(Run& run, const std::string& dir, SavedDirectory& saved) {
   if (!changeHostDirectory(dir)) {
     saved.restore();
@@ -34,7 +35,9 @@ void takeHostScanDirectory(Run& run, const std::string& dir, SavedDirectory& sav
   }
   RunSettings& s = run.settings;
   s.scanAll = 1;
-  s.scanDir = dir.back() == '/' ? dir : dir + '/';
+  s.scanDir = hostSeparators().find(dir.back()) != std::string_view::npos
+                  ? dir
+                  : dir + hostSeparators().front();
   s.scanDirForm = NameForm::host;
   run.scanHostDir = currentHostDirectory();
   saved.restore();

@@ -13,7 +13,7 @@ void detectScanMode(Run& run);
 // For a command line of exactly two arguments, /a at the given position: checks the other
 // argument, makes it current to test that it can be entered, and sets scanAll, scanDir
 // (its DOS form, as the host reports it, ending with "\"; a host path as written, ending
-// with "/") and scanHostDir; the working
+// with a separator) and scanHostDir; the working
 // directory is put back. Ends the run with its problem when the directory cannot be used.
 void takeScanDirectory(Run& run, int position);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/switch_table.h"
 #include "platform/dos_path.h"
 #include "run/run_end.h"
 
@@ -17,114 +18,18 @@ void count(std::uint8_t& counter) {
   if (counter < 255) ++counter;
 }
 
-bool isDigit1to9(char c) { return c >= '1' && c <= '9'; }
-
-// Applies one token of two or three characters ("/B", "/V2"); false when it is not a
-// switch of the table.
+// Sets what the row of one token ("/B", "/V2") sets; false when no row has the token.
 bool applyToken(RunSettings& s, std::string_view token) {
-  const char letter = token[1];
-  if (token.size() == 2) {
-    switch (letter) {
-      case 'B': s.backup = 1; return true;
-      case 'C': s.cleanup = 1; return true;
-      case 'E':
-        count(s.endSwitches);
-        s.endLines = 1;
-        return true;
-      case 'M': s.markPositions = 1; return true;
-      case 'R':
-        count(s.removeSwitches);
-        s.removeLast = 1;
-        return true;
-      case 'S':
-        count(s.startSwitches);
-        s.startLines = 1;
-        return true;
-      case 'V':
-        count(s.viewSwitches);
-        s.viewLast = 1;
-        return true;
-      case 'X':
-        count(s.extractSwitches);
-        s.extractLast = 1;
-        return true;
-      default: return false;
-    }
-  }
-  const char last = token[2];
-  const auto n = static_cast<std::uint8_t>(last - '0');
-  switch (letter) {
-    case 'E':
-      if (last == '-') {
-        s.trimEnd = 1;
-        return true;
-      }
-      if (!isDigit1to9(last)) return false;
-      count(s.endSwitches);
-      s.endLines = n;
-      return true;
-    case 'S':
-      if (!isDigit1to9(last)) return false;
-      count(s.startSwitches);
-      s.startLines = n;
-      return true;
-    case 'R':
-      if (last == 'X') {
-        count(s.removeSwitches);
-        s.removeNoPrompt = 1;
-        return true;
-      }
-      if (!isDigit1to9(last)) return false;
-      count(s.removeSwitches);
-      s.removeNumber = n;
-      return true;
-    case 'V':
-      if (last == 'A') {
-        count(s.viewSwitches);
-        s.viewAll = 1;
-        return true;
-      }
-      if (!isDigit1to9(last)) return false;
-      count(s.viewSwitches);
-      s.viewNumber = n;
-      return true;
-    case 'X':
-      if (!isDigit1to9(last)) return false;
-      count(s.extractSwitches);
-      s.extractNumber = n;
-      return true;
-    case 'T':
-      if (last == '+') {
-        s.afterTerminator = 1;
-        return true;
-      }
-      if (last == '-') {
-        s.beforeTerminator = 1;
-        return true;
-      }
-      return false;
-    case '8':
-      if (last == '7') {
-        s.stamp87 = 1;
-        return true;
-      }
-      if (last == '9') {
-        s.stamp89 = 1;
-        return true;
-      }
-      return false;
-    default: return false;
-  }
+  const DosSwitch* row = findSwitch(token);
+  if (row == nullptr) return false;
+  if (row->counts.given()) count(s.*row->counts.member);
+  s.*row->sets.member =
+      row->form == SwitchForm::withDigit ? static_cast<std::uint8_t>(token.back() - '0') : 1;
+  return true;
 }
 
 void clearSwitches(RunSettings& s) {
-  s.backup = s.cleanup = s.trimEnd = 0;
-  s.endSwitches = s.endLines = s.startSwitches = s.startLines = 0;
-  s.markPositions = s.afterTerminator = s.beforeTerminator = 0;
-  s.stamp87 = s.stamp89 = 0;
-  s.viewSwitches = s.viewLast = s.viewNumber = s.viewAll = 0;
-  s.extractSwitches = s.extractLast = s.extractNumber = 0;
-  s.removeSwitches = s.removeLast = s.removeNoPrompt = s.removeNumber = 0;
+  for (const SwitchField& field : switchFields()) s.*field.member = 0;
 }
 
 }  // namespace
@@ -152,7 +57,7 @@ void parseSwitchArgument(Run& run, std::string_view argument) {
     std::size_t next = argument.find('/', start + 1);
     if (next == std::string_view::npos) next = argument.size();
     const std::string_view token = argument.substr(start, next - start);
-    if (token.size() < 2 || token.size() > 3 || !applyToken(run.settings, token)) {
+    if (!applyToken(run.settings, token)) {
       reportProblem(run, kInvalidSwitch);
     }
     start = next;
@@ -161,14 +66,15 @@ void parseSwitchArgument(Run& run, std::string_view argument) {
 
 bool isSwitchGroup(std::string_view word) {
   const std::string upper = upperDos(word);
-  if (upper == "/A" || upper == "/?") return true;
+  if (upper == "/?") return true;  // the usage screen
+  for (const DosSwitch& row : kDosSwitches) {
+    if (row.form == SwitchForm::alone && upper == row.word) return true;
+  }
   if (upper.size() < 2 || upper.front() != '/') return false;
-  RunSettings scratch;
   for (std::size_t start = 0; start < upper.size();) {
     std::size_t next = upper.find('/', start + 1);
     if (next == std::string::npos) next = upper.size();
-    const std::string_view token = std::string_view(upper).substr(start, next - start);
-    if (token.size() < 2 || token.size() > 3 || !applyToken(scratch, token)) return false;
+    if (findSwitch(std::string_view(upper).substr(start, next - start)) == nullptr) return false;
     start = next;
   }
   return true;

@@ -1,6 +1,7 @@
 #include "driver/usage.h"
 
 #include "driver/credits.h"
+#include "driver/switch_table.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -21,24 +22,6 @@ std::string textRow(std::string_view inside) {
   row.resize(1 + kBoxInside, ' ');
   return row + kDoubleVertical;
 }
-
-const std::string_view kSwitchRows[] = {
-    "  /a     scan All GIF files in current or specified directory for comments",
-    "  /b     make a Backup of the specified GIF file (NB! default is NO backup)",
-    "  /c     Cleanup GIF by removing 00h & EOF bytes beyond the GIF terminator",
-    "  /e-    prevent CR-LFs/EOF-markers at specified text's End from embedding",
-    "  /e[n]  add n (1..9) CR-LFs after the specified text (ie. at End)",
-    "  /m     Mark comment position in bytes when viewing",
-    "  /s[n]  add n (1..9) CR-LFs before the specified text (ie. at Start)",
-    "  /r[n]  Remove last comment or nth (n = 1..9) comment - option to abort",
-    "  /rx    Remove last comment - without (eX) prompting",
-    "  /t\xF1    embed comment one byte after (+) or before (-) the GIF Terminator",
-    "  /v[n]  View last comment or nth (n = 1..9) comment",
-    "  /va    View All comments",
-    "  /x[n]  eXtract last comment or nth (n = 1..9) comment to a text file",
-    "  /87    set GIF type to GIF87a",
-    "  /89    set GIF type to GIF89a",
-};
 
 }  // namespace
 
@@ -81,7 +64,9 @@ void showUsage(Run& run) {
   con.lineEnd();
   con.writeLine(border('\xC7', '\xC4', '\xB6'));
   con.writeLine(textRow("  Switches:"));
-  for (std::string_view row : kSwitchRows) con.writeLine(textRow(row));
+  for (const DosSwitch& row : kDosSwitches) {
+    if (!row.usage.empty()) con.writeLine(textRow(row.usage));
+  }
   con.write(border('\xC8', '\xCD', '\xBC'));
   endRun(run);
 }

@@ -1,7 +1,7 @@
 #include "driver/version.h"
 
+#include "base/run_end.h"
 #include "platform/process.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 

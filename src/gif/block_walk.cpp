@@ -26,13 +26,14 @@ constexpr std::size_t kWalkPiece = 256 * 1024;
 
 }  // namespace
 
-BlockWalk::BlockWalk(std::int64_t fileSize)
-    : fileSize_(fileSize), at_(kPackedFieldsOffset), blockStart_(kSignatureSize) {}
+BlockWalk::BlockWalk(std::int64_t fileSize, WalkDetail detail)
+    : fileSize_(fileSize), detail_(detail), at_(kPackedFieldsOffset), blockStart_(kSignatureSize) {}
 
 void BlockWalk::resumeAt(std::int64_t offset) {
   state_ = State::boundary;
   at_ = offset;
   blockStart_ = offset;
+  lastBlockEnd_ = offset;
 }
 
 WalkEvent BlockWalk::stop(WalkEvent event, std::int64_t offset) {
@@ -57,6 +58,7 @@ WalkEvent BlockWalk::next(std::span<const std::uint8_t> bytes, std::int64_t firs
     switch (state_) {
       case State::screen:
         at_ = kScreenDescriptorEnd + colourTableSize(b);
+        lastBlockEnd_ = at_;
         state_ = State::boundary;
         break;
       case State::boundary:
@@ -69,6 +71,10 @@ WalkEvent BlockWalk::next(std::span<const std::uint8_t> bytes, std::int64_t firs
           case kImageSeparator:
             at_ += kImagePackedFieldsOffset;
             state_ = State::imagePacked;
+            if (detail_ == WalkDetail::everyBlock) {
+              eventOffset_ = blockStart_;
+              return WalkEvent::image;
+            }
             break;
           case kBlockTerminator: {
             // Single 0x00 bytes between blocks are passed over, a run of them at once.
@@ -83,9 +89,14 @@ WalkEvent BlockWalk::next(std::span<const std::uint8_t> bytes, std::int64_t firs
       case State::label:
         at_ += 1;
         state_ = State::subBlocks;
+        label_ = b;
         if (b == kCommentLabel) {
           eventOffset_ = blockStart_;
           return WalkEvent::comment;
+        }
+        if (detail_ == WalkDetail::everyBlock) {
+          eventOffset_ = blockStart_;
+          return WalkEvent::extension;
         }
         break;
       case State::imagePacked:
@@ -120,6 +131,7 @@ WalkEvent BlockWalk::next(std::span<const std::uint8_t> bytes, std::int64_t firs
         at_ = p;
         if (size == 0 && p < limit && p < fileSize_) {
           at_ = p + 1;
+          lastBlockEnd_ = at_;
           state_ = State::boundary;
         }
         break;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base/run_end.h"
 #include "gif/format.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 

@@ -24,29 +24,29 @@ void returnToHeaderLine(Console& con) {
 void findAllComments(Run& run) {
   writeSearchHeader(run, "all comments");
   run.commentTable = {};
-  scanForward(run);
+  searchAllComments(run);
 }
 
 void findAllCommentsWith(Run& run, ChunkReader& reader) {
   writeSearchHeader(run, "all comments");
   run.commentTable = {};
-  scanForwardWith(run, reader);
+  searchAllCommentsWith(run, reader);
 }
 
-void scanForward(Run& run) {
+void searchAllComments(Run& run) {
   File& gif = *run.gifFile;
-  ChunkReader reader(gif, gif.size(), ReadDirection::forward);
-  scanForwardWith(run, reader);
+  ChunkReader reader(gif, gif.size());
+  searchAllCommentsWith(run, reader);
 }
 
-void scanForwardWith(Run& run, ChunkReader& reader) {
+void searchAllCommentsWith(Run& run, ChunkReader& reader) {
   CommentTable& table = run.commentTable;
-  walkComments(run, reader, kTableFull,
-               [&table](const CommentSpot& spot) { table.spots[++table.commentsFound] = spot; });
+  searchComments(run, reader, kTableFull,
+                 [&table](const CommentSpot& spot) { table.spots[++table.commentsFound] = spot; });
 }
 
-bool searchForward(ChunkReader& reader, CommentTable& table, ChunkSteps& steps) {
-  return walkComments(
+bool searchAllCommentsInto(ChunkReader& reader, CommentTable& table, ChunkSteps& steps) {
+  return searchComments(
       reader, kTableFull,
       [&table](const CommentSpot& spot) { table.spots[++table.commentsFound] = spot; }, steps);
 }

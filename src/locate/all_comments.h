@@ -1,4 +1,5 @@
-// The forward search that numbers the comments of the GIF file, and the count sentences.
+// The search that numbers the comments of the GIF file (the first ten), and the count
+// sentences.
 #pragma once
 #include <string>
 #include <string_view>
@@ -19,12 +20,12 @@ void findAllCommentsWith(Run& run, ChunkReader& reader);
 // Searches the GIF file from offset 6 up in chunks, showing the progress, and appends
 // every valid comment to run.commentTable in file order, stopping at the tenth. Ends the
 // run when a key is waiting after the search.
-void scanForward(Run& run);
-void scanForwardWith(Run& run, ChunkReader& reader);
-// The forward search apart from the screen (the directory scan's workers): fills table,
-// cleared by the caller, with the first ten comments; see walkComments for the steps.
+void searchAllComments(Run& run);
+void searchAllCommentsWith(Run& run, ChunkReader& reader);
+// The same search apart from the screen (the directory scan's workers): fills table,
+// cleared by the caller, with the first ten comments; see searchComments for the steps.
 // False when the file holds nothing to search.
-bool searchForward(ChunkReader& reader, CommentTable& table, ChunkSteps& steps);
+bool searchAllCommentsInto(ChunkReader& reader, CommentTable& table, ChunkSteps& steps);
 // "<name> does not contain any comments." over the search's header line.
 void reportNoComments(Run& run);
 // "<name> contains ..." over the search's header line; in scan mode the name is padded

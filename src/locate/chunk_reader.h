@@ -14,8 +14,6 @@ namespace gifscrib {
 
 inline constexpr std::int64_t kChunkSize = 10240;  // the searches' unit of progress
 
-enum class ReadDirection { forward, backward };
-
 // The memory a reader reads its blocks into: page-aligned, grown to what the longest
 // block asks for and kept, so that a worker of the directory scan reads every file it
 // searches into one buffer.
@@ -34,10 +32,9 @@ class ChunkBuffer {
 
 class ChunkReader {
  public:
-  // Chunks will be asked for from the start of the file upward, or from its end downward.
-  // The blocks go into buffer when one is given, else into the reader's own.
-  ChunkReader(File& file, std::int64_t fileSize, ReadDirection direction,
-              ChunkBuffer* buffer = nullptr);
+  // Chunks will be asked for from the start of the file up, one after another. The
+  // blocks go into buffer when one is given, else into the reader's own.
+  explicit ChunkReader(File& file, std::int64_t fileSize, ChunkBuffer* buffer = nullptr);
 
   File& file() { return file_; }
   std::int64_t fileSize() const { return fileSize_; }
@@ -55,19 +52,17 @@ class ChunkReader {
   }
 
  private:
-  void load(std::int64_t first, std::int64_t last);
+  // Reads the block that starts at first.
+  void load(std::int64_t first);
 
   File& file_;
   std::int64_t fileSize_;
-  ReadDirection direction_;
   ChunkBuffer ownBuffer_;  // allocated on first use, when no buffer was given
   ChunkBuffer& buffer_;
   std::uint8_t* base_ = nullptr;   // the room taken in buffer_, on the first load
   std::uint8_t* block_ = nullptr;  // where the byte at blockStart_ stands there
   std::int64_t blockStart_ = 0;
   std::int64_t blockLength_ = 0;
-  std::int64_t backwardLength_ = kChunkSize;  // backward: the length of the next block
-  std::int64_t advisedFrom_ = -1;             // backward: the lowest offset the host was told of
 };
 
 }  // namespace gifscrib

@@ -32,8 +32,8 @@ std::int64_t CommentFinder::nextCandidate(std::span<const std::uint8_t> chunk, s
   return -1;
 }
 
-std::span<const CommentSpot> CommentFinder::scanChunk(std::int64_t first, std::int64_t last,
-                                                      std::size_t most) {
+std::span<const CommentSpot> CommentFinder::findInChunk(std::int64_t first, std::int64_t last,
+                                                        std::size_t most) {
   found_.clear();
   // The bytes are looked at in pieces of at most a chunk from `from` up to last: normally
   // the chunk itself, but a block cut short by the end of the file sends the pair rule
@@ -41,14 +41,14 @@ std::span<const CommentSpot> CommentFinder::scanChunk(std::int64_t first, std::i
   std::int64_t from = first;
   while (from <= last && found_.size() < most && mode_ != Mode::done) {
     const std::int64_t to = std::min(last, from + kChunkSize - 1);
-    const std::optional<std::int64_t> back = scanPiece(from, to, most);
+    const std::optional<std::int64_t> back = findInPiece(from, to, most);
     from = back ? *back : to + 1;
   }
   return found_;
 }
 
-std::optional<std::int64_t> CommentFinder::scanPiece(std::int64_t first, std::int64_t last,
-                                                     std::size_t most) {
+std::optional<std::int64_t> CommentFinder::findInPiece(std::int64_t first, std::int64_t last,
+                                                       std::size_t most) {
   const std::span<const std::uint8_t> piece = reader_.bytes(first, last);
   while (found_.size() < most && mode_ != Mode::done) {
     if (mode_ == Mode::blocks) {
@@ -100,14 +100,14 @@ std::optional<std::int64_t> CommentFinder::scanPiece(std::int64_t first, std::in
   return std::nullopt;
 }
 
-void walkComments(Run& run, ChunkReader& reader, std::size_t most,
-                  const std::function<void(const CommentSpot&)>& found) {
+void searchComments(Run& run, ChunkReader& reader, std::size_t most,
+                    const std::function<void(const CommentSpot&)>& found) {
   ScreenSteps steps(run);
-  if (walkComments(reader, most, found, steps)) endSearch(run);
+  if (searchComments(reader, most, found, steps)) endSearch(run);
 }
 
-bool walkComments(ChunkReader& reader, std::size_t most,
-                  const std::function<void(const CommentSpot&)>& found, ChunkSteps& steps) {
+bool searchComments(ChunkReader& reader, std::size_t most,
+                    const std::function<void(const CommentSpot&)>& found, ChunkSteps& steps) {
   constexpr std::int64_t kFirstSearchOffset = kSignatureSize;
   const std::int64_t fileSize = reader.fileSize();
   if (fileSize - 1 < kFirstSearchOffset) return false;
@@ -115,7 +115,7 @@ bool walkComments(ChunkReader& reader, std::size_t most,
   for (std::int64_t first = kFirstSearchOffset;; first += kChunkSize) {
     const std::int64_t last = std::min(first + kChunkSize - 1, fileSize - 1);
     steps.begin(first, last, fileSize);
-    const std::span<const CommentSpot> spots = finder.scanChunk(first, last, most);
+    const std::span<const CommentSpot> spots = finder.findInChunk(first, last, most);
     for (const CommentSpot& spot : spots) found(spot);
     most -= spots.size();
     if (most == 0 || last == fileSize - 1 || !steps.goOn()) break;

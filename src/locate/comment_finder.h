@@ -29,13 +29,13 @@ class CommentFinder {
   // The comments whose 0x21 lies in the chunk first .. last, at most `most` of them, in
   // file order. The chunks must be asked for one after another from offset 6 up; after a
   // call that stopped at `most`, none more. The span stays valid until the next call.
-  std::span<const CommentSpot> scanChunk(std::int64_t first, std::int64_t last, std::size_t most);
+  std::span<const CommentSpot> findInChunk(std::int64_t first, std::int64_t last, std::size_t most);
 
  private:
   enum class Mode { blocks, pairs, done };
   // The comments of the bytes first .. last, at most a chunk of them; the offset to go
   // back to when the pair rule must start below first.
-  std::optional<std::int64_t> scanPiece(std::int64_t first, std::int64_t last, std::size_t most);
+  std::optional<std::int64_t> findInPiece(std::int64_t first, std::int64_t last, std::size_t most);
   void addComment(std::int64_t start, const ValidComment& comment);
   // The next pair in the chunk at or above from (the seam pair at last included); -1 if none.
   std::int64_t nextCandidate(std::span<const std::uint8_t> chunk, std::int64_t first,
@@ -50,17 +50,17 @@ class CommentFinder {
   std::vector<CommentSpot> found_;
 };
 
-// Walks the file of reader in chunks from offset 6 up, drawing the progress line of each
+// Searches the file of reader in chunks from offset 6 up, drawing the progress line of each
 // and handing its comments to found in file order, until `most` comments have been found,
 // the file ends or a key is waiting after a chunk; then ends the progress line (and the
 // run, with "Abort chosen.", when a key is waiting). A file of at most 6 bytes is not
 // searched and nothing is drawn.
-void walkComments(Run& run, ChunkReader& reader, std::size_t most,
-                  const std::function<void(const CommentSpot&)>& found);
-// The same walk apart from the screen: steps.begin before each chunk is searched,
-// steps.goOn after each chunk that did not end the walk (false stops it). False when
+void searchComments(Run& run, ChunkReader& reader, std::size_t most,
+                    const std::function<void(const CommentSpot&)>& found);
+// The same search apart from the screen: steps.begin before each chunk is searched,
+// steps.goOn after each chunk that did not end the search (false stops it). False when
 // the file holds nothing to search, so that no chunk was begun.
-bool walkComments(ChunkReader& reader, std::size_t most,
-                  const std::function<void(const CommentSpot&)>& found, ChunkSteps& steps);
+bool searchComments(ChunkReader& reader, std::size_t most,
+                    const std::function<void(const CommentSpot&)>& found, ChunkSteps& steps);
 
 }  // namespace gifscrib

@@ -21,7 +21,7 @@ namespace gifscrib {
 namespace {
 
 constexpr int kMostWorkers = 16;
-constexpr std::int64_t kFirstSearchOffset = kSignatureSize;  // the forward search's first chunk
+constexpr std::int64_t kFirstSearchOffset = kSignatureSize;  // every search's first chunk
 
 // gifName for a listed file. Beside a host path the file's name is shown as the host
 // stores it.
@@ -51,7 +51,7 @@ void scanOpenFile(Run& run) {
   // Each file is shared with other readers while it is counted, and waited for while a
   // run changes it; the lock goes when the file is closed.
   waitForGifLock(run, *run.gifFile, FileLock::shared);
-  ChunkReader reader(*run.gifFile, run.gifFile->sizeAtOpen(), ReadDirection::forward);
+  ChunkReader reader(*run.gifFile, run.gifFile->sizeAtOpen());
   if (!hasGifSignature(reader)) {
     writeNotAGifNote(run);
     run.gifFile->close();
@@ -77,7 +77,7 @@ void scanOpenFile(Run& run) {
 // Shows the search of file `index` that the workers run (or have run) as the search
 // shows itself on this thread: a progress line per chunk as the search passes it, and
 // the abort check after every chunk the search went on after. The chunks are those of
-// the forward search: 10240 bytes from offset 6 up.
+// every comment search: 10240 bytes from offset 6 up.
 void showSearch(Run& run, ScanWorkers& workers, std::size_t index) {
   ScreenSteps steps(run);
   const std::int64_t fileSize = workers.result(index).fileSize;

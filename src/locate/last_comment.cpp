@@ -36,7 +36,7 @@ std::optional<std::int64_t> firstByteNot(File& gif, std::int64_t from, std::int6
 void findLastComment(Run& run) {
   writeSearchHeader(run, "last comment");
   run.lastComment = {};
-  const std::int64_t found = scanBackward(run);
+  const std::int64_t found = searchLastComment(run);
   if (found > 0) {
     run.lastComment.startOffset = found;
     checkTrail(run);
@@ -50,13 +50,14 @@ void findLastComment(Run& run) {
   con.clearToEndOfRow();
 }
 
-std::int64_t scanBackward(Run& run) {
-  // The last comment is the last of the list the forward search numbers, so the file is
-  // walked from its start: only the blocks before a 0x21 0xFE tell whether it is a comment.
+std::int64_t searchLastComment(Run& run) {
+  // The last comment is the last of the list the search for all comments numbers, so the
+  // file is searched from its start: only the blocks before a 0x21 0xFE tell whether it is
+  // a comment.
   File& gif = *run.gifFile;
-  ChunkReader reader(gif, gif.size(), ReadDirection::forward);
+  ChunkReader reader(gif, gif.size());
   CommentSpot last;
-  walkComments(run, reader, SIZE_MAX, [&last](const CommentSpot& spot) { last = spot; });
+  searchComments(run, reader, SIZE_MAX, [&last](const CommentSpot& spot) { last = spot; });
   run.lastComment.blank = last.blank;
   run.lastComment.endOffset = last.endOffset;
   return last.startOffset;

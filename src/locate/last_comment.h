@@ -1,5 +1,5 @@
-// The backward search for the last comment of the GIF file, and the test of what
-// follows that comment.
+// The search for the last comment of the GIF file (the last of the list that the search
+// for all comments numbers), and the test of what follows that comment.
 #pragma once
 #include <cstdint>
 
@@ -11,10 +11,10 @@ namespace gifscrib {
 // search's header and progress line; ends the run on an abort key or an abnormal end.
 void findLastComment(Run& run);
 
-// Searches the GIF file from its end down in chunks, showing the progress, and returns
-// the offset of the highest valid comment (0 = none), its blank flag and end offset
-// stored in run.lastComment. Ends the run when a key is waiting after the search.
-std::int64_t scanBackward(Run& run);
+// Searches the whole GIF file from offset 6 up in chunks, showing the progress, and
+// returns the offset of the last comment (0 = none), its blank flag and end offset stored
+// in run.lastComment. Ends the run when a key is waiting after the search.
+std::int64_t searchLastComment(Run& run);
 
 // Sets beforeTrailer of run.lastComment: 1 when after its terminator the file holds only
 // 0x00 bytes, the trailer 0x3B, then only 0x00 and 0x1A bytes. Ends the run through

@@ -15,12 +15,10 @@ bool pairAt(const std::uint8_t* p) { return p[0] == kExtensionIntroducer && p[1]
 // The scan tests a window of several vectors for any pair with one branch, comparing
 // each vector and the vector one byte further on, and only looks at a window that holds
 // a pair byte by byte. Pairs are rare in image data, so nearly all the time goes into
-// the skipping loops below, which each kind of vector supplies: skipForward returns the
+// the skipping loop below, which each kind of vector supplies: skipForward returns the
 // first window start i, from + k * kWindow, whose window holds a pair, or the first one
-// that does not fit (i + kWindow + 1 > n); skipBackward the highest window end at or
-// below end, stepping by kWindow, whose window [end - kWindow, end) holds a pair, or one
-// below kWindow. A window reads the byte after its last position, so it fits when that
-// byte is in the buffer.
+// that does not fit (i + kWindow + 1 > n). A window reads the byte after its last
+// position, so it fits when that byte is in the buffer.
 #if GIFSCRIB_X86_VECTORS
 struct Sse2 {
   static constexpr std::size_t kWindow = 64;
@@ -41,10 +39,6 @@ struct Sse2 {
   static std::size_t skipForward(const std::uint8_t* p, std::size_t from, std::size_t n) {
     while (from + kWindow + 1 <= n && !windowHasPair(p + from)) from += kWindow;
     return from;
-  }
-  static std::size_t skipBackward(const std::uint8_t* p, std::size_t end) {
-    while (end >= kWindow && !windowHasPair(p + end - kWindow)) end -= kWindow;
-    return end;
   }
 };
 
@@ -73,10 +67,6 @@ struct Avx2 {
     while (from + kWindow + 1 <= n && !windowHasPair(p + from)) from += kWindow;
     return from;
   }
-  [[gnu::target("avx2")]] static std::size_t skipBackward(const std::uint8_t* p, std::size_t end) {
-    while (end >= kWindow && !windowHasPair(p + end - kWindow)) end -= kWindow;
-    return end;
-  }
 };
 #endif
 
@@ -86,10 +76,6 @@ struct Plain {
   static std::size_t skipForward(const std::uint8_t* p, std::size_t from, std::size_t n) {
     while (from + 2 <= n && !pairAt(p + from)) ++from;
     return from;
-  }
-  static std::size_t skipBackward(const std::uint8_t* p, std::size_t end) {
-    while (end >= 1 && !pairAt(p + end - 1)) --end;
-    return end;
   }
 };
 
@@ -117,25 +103,6 @@ std::size_t next(const std::uint8_t* p, std::size_t n, std::size_t from) {
   return kNoPair;
 }
 
-// The highest pair below end, where end <= n - 1 (the byte at end is read as the
-// successor of the position below it). The part below the last whole window is covered
-// by the window at the buffer's start, overlapping positions at or above end.
-template <typename Vectors>
-std::size_t previous(const std::uint8_t* p, std::size_t n, std::size_t end) {
-  constexpr std::size_t w = Vectors::kWindow;
-  end = Vectors::skipBackward(p, end);
-  if (end >= w) {
-    for (std::size_t k = end;; --k) {
-      if (pairAt(p + k - 1)) return k - 1;
-    }
-  }
-  if (n >= w + 1 && Vectors::skipBackward(p, w) == 0) return kNoPair;
-  for (std::size_t k = end; k-- > 0;) {
-    if (pairAt(p + k)) return k;
-  }
-  return kNoPair;
-}
-
 // The kind the processor has, of those asked for at most.
 PairVectors available(PairVectors wanted) {
 #if GIFSCRIB_X86_VECTORS
@@ -154,10 +121,6 @@ std::size_t nextPair(std::span<const std::uint8_t> bytes, std::size_t from) {
   return nextPair(bytes, from, PairVectors::avx2);
 }
 
-std::size_t previousPair(std::span<const std::uint8_t> bytes, std::size_t before) {
-  return previousPair(bytes, before, PairVectors::avx2);
-}
-
 std::size_t nextPair(std::span<const std::uint8_t> bytes, std::size_t from, PairVectors vectors) {
   const std::size_t n = bytes.size();
   if (n < 2 || from >= n - 1) return kNoPair;
@@ -167,20 +130,6 @@ std::size_t nextPair(std::span<const std::uint8_t> bytes, std::size_t from, Pair
     case PairVectors::sse2: return next<Sse2>(bytes.data(), n, from);
 #endif
     default: return next<Plain>(bytes.data(), n, from);
-  }
-}
-
-std::size_t previousPair(std::span<const std::uint8_t> bytes, std::size_t before,
-                         PairVectors vectors) {
-  const std::size_t n = bytes.size();
-  if (n < 2) return kNoPair;
-  const std::size_t end = before < n - 1 ? before : n - 1;
-  switch (available(vectors)) {
-#if GIFSCRIB_X86_VECTORS
-    case PairVectors::avx2: return previous<Avx2>(bytes.data(), n, end);
-    case PairVectors::sse2: return previous<Sse2>(bytes.data(), n, end);
-#endif
-    default: return previous<Plain>(bytes.data(), n, end);
   }
 }
 

@@ -13,17 +13,12 @@ inline constexpr std::size_t kNoPair = static_cast<std::size_t>(-1);
 // The lowest index i >= from with bytes[i] == 0x21 and bytes[i + 1] == 0xFE, both inside
 // the buffer; kNoPair when there is none.
 std::size_t nextPair(std::span<const std::uint8_t> bytes, std::size_t from);
-// The highest index i < before with such a pair wholly inside the buffer; kNoPair when
-// there is none. Pass bytes.size() to start from the top.
-std::size_t previousPair(std::span<const std::uint8_t> bytes, std::size_t before);
 
-// The kinds of vector instructions the searches can use; they find the same pairs. The
-// two above use the fastest the processor has.
+// The kinds of vector instructions the search can use; they find the same pairs. The one
+// above uses the fastest the processor has.
 enum class PairVectors { plain, sse2, avx2 };
-// The same searches with a chosen kind (one the processor lacks falls back to the next
+// The same search with a chosen kind (one the processor lacks falls back to the next
 // below it), so that each kind can be compared with the others.
 std::size_t nextPair(std::span<const std::uint8_t> bytes, std::size_t from, PairVectors vectors);
-std::size_t previousPair(std::span<const std::uint8_t> bytes, std::size_t before,
-                         PairVectors vectors);
 
 }  // namespace gifscrib

@@ -158,12 +158,12 @@ void ScanWorkers::search(std::size_t index, ChunkBuffer& buffer) {
       return;
     }
     r.fileSize = gif.sizeAtOpen();
-    ChunkReader reader(gif, r.fileSize, ReadDirection::forward, &buffer);
+    ChunkReader reader(gif, r.fileSize, &buffer);
     r.gif = hasGifSignature(reader);
     if (r.gif) {
       stage = FailedAt::searching;
       WorkerSteps steps(*this, s);
-      r.searched = searchForward(reader, r.table, steps);
+      r.searched = searchAllCommentsInto(reader, r.table, steps);
     }
     stage = FailedAt::closing;
     gif.close();

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/run_end.h"
 #include "gif/format.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

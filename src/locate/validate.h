@@ -23,8 +23,9 @@ constexpr bool inBlankSet(std::uint8_t byte) { return (blankSet[byte >> 3] >> (b
 // into each other's chains of sub-blocks (a long stretch of 0x21 0xFE pairs inside image
 // data walks the same sub-blocks again and again): the size bytes of chains found invalid
 // are marked, so that no chain is walked twice and a search stays linear in the file
-// size. Valid chains need no mark: a search stops after its first (backward) or tenth
-// (forward) comment. The sub-blocks are read through a small window of the file.
+// size. Valid chains are not marked: behind a valid comment the search follows the blocks
+// again (unless a block was cut short), and the search for all comments stops after its
+// tenth. The sub-blocks are read through a small window of the file.
 class ValidationMemo {
  public:
   bool knownInvalid(std::int64_t offset) const;

@@ -14,7 +14,7 @@
 namespace gifscrib {
 namespace {
 
-constexpr std::size_t kPiece = 1 << 20;  // text read and comment written in pieces
+constexpr std::size_t kCommentPiece = 1 << 20;  // text read and comment written in pieces
 constexpr std::uint8_t kFullSize = 255;
 
 // The comment's bytes in file order from its first offset. Those that fall behind the
@@ -28,7 +28,7 @@ class CommentWriter {
         oldEnd_(oldEnd),
         headStart_(start),
         pieceStart_(std::max(start, oldEnd)) {
-    piece_.reserve(kPiece + 2 * kFullSize);
+    piece_.reserve(kCommentPiece + 2 * kFullSize);
   }
 
   void put(std::uint8_t byte) { put(std::span<const std::uint8_t>(&byte, 1)); }
@@ -40,7 +40,7 @@ class CommentWriter {
     }
     piece_.insert(piece_.end(), bytes.begin(), bytes.end());
     next_ += static_cast<std::int64_t>(bytes.size());
-    if (piece_.size() >= kPiece) flush();
+    if (piece_.size() >= kCommentPiece) flush();
   }
   void flush() {
     if (piece_.empty()) return;
@@ -67,7 +67,7 @@ class CommentWriter {
 // makes as it is read (as under /proc) reports none.
 class TextReader {
  public:
-  explicit TextReader(File& text) : in_(text, 0, kPiece) {}
+  explicit TextReader(File& text) : in_(text, 0, kCommentPiece) {}
 
   // The next bytes, at most count of them and no more than the piece in hand holds; none
   // at the end of the file.
@@ -110,7 +110,7 @@ std::vector<std::uint8_t> writeFullSubBlocks(Run& run, TextReader& text, Comment
   bool ended = false;
   for (std::int64_t j = 1;; ++j) {
     while (!ended && read < j * kFullSize) {
-      const std::span<const std::uint8_t> part = text.take(kPiece);
+      const std::span<const std::uint8_t> part = text.take(kCommentPiece);
       if (part.empty()) {
         ended = true;
         break;

@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "base/run_end.h"
 #include "gif/format.h"
 #include "gif/sub_blocks.h"
 #include "ops/change_guard.h"
 #include "run/first_line.h"
-#include "run/run_end.h"
 #include "screen/unicode_text.h"
 
 namespace gifscrib {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "run/run_end.h"
+#include "base/run_end.h"
 
 namespace gifscrib {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/name_form.h"
 #include "platform/file.h"
-#include "run/name_form.h"
 
 namespace gifscrib {
 

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/run_end.h"
 #include "platform/dos_path.h"
 #include "platform/file_names.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 

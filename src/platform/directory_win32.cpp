@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "base/run_end.h"
 #include "platform/dos_path.h"
 #include "platform/file_names.h"
 #include "platform/text_win32.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

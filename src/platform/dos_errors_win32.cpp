@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "run/run_end.h"
+#include "base/run_end.h"
 
 namespace gifscrib {
 

@@ -1,7 +1,7 @@
 // What a file does alike on every host: single bytes through the ranged reads and writes.
 #include "platform/file.h"
 
-#include "run/run_end.h"
+#include "base/run_end.h"
 
 namespace gifscrib {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/name_form.h"
+#include "base/name_form.h"
 
 namespace gifscrib {
 

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/run_end.h"
 #include "platform/dos_errors.h"
 #include "platform/fault_injection.h"
 #include "platform/write_all.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

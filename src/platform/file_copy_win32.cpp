@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/run_end.h"
 #include "platform/dos_errors.h"
 #include "platform/fault_injection.h"
 #include "platform/text_win32.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

@@ -3,12 +3,6 @@
 #include "platform/dos_path.h"
 
 namespace gifscrib {
-namespace {
-
-char separator(NameForm form) { return form == NameForm::host ? '/' : '\\'; }
-
-}  // namespace
-
 std::optional<std::string> hostPathOf(std::string_view name, NameForm form) {
   if (form == NameForm::dos) return hostPathFor(name);
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
@@ -16,7 +10,8 @@ std::optional<std::string> hostPathOf(std::string_view name, NameForm form) {
 }
 
 std::string_view directoryPart(std::string_view name, NameForm form) {
-  const std::size_t last = name.rfind(separator(form));
+  const std::size_t last =
+      form == NameForm::host ? name.find_last_of(hostSeparators()) : name.rfind('\\');
   return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
 }
 

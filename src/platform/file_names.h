@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/name_form.h"
+#include "base/name_form.h"
 
 namespace gifscrib {
 
@@ -14,8 +14,12 @@ namespace gifscrib {
 // path or one holding a NUL byte).
 std::optional<std::string> hostPathOf(std::string_view name, NameForm form);
 
-// Everything up to and including the last separator ("\" for a DOS name, "/" for a host
-// path); empty when the name has none.
+// The characters that separate directories in a host path: "/" on POSIX, "\" and "/" on
+// Windows. The first is the one the program puts between a directory and a name.
+std::string_view hostSeparators();
+
+// Everything up to and including the last separator ("\" for a DOS name, one of
+// hostSeparators() for a host path); empty when the name has none.
 std::string_view directoryPart(std::string_view name, NameForm form);
 // What follows the last separator: the whole name when it has none.
 std::string_view lastComponent(std::string_view name, NameForm form);

@@ -4,6 +4,8 @@
 
 namespace gifscrib {
 
+std::string_view hostSeparators() { return "/"; }
+
 bool namesHostEntry(std::string_view path) {
   if (path.empty() || path.find('\0') != std::string_view::npos) return false;
   struct stat st {};

@@ -6,6 +6,8 @@
 
 namespace gifscrib {
 
+std::string_view hostSeparators() { return "\\/"; }
+
 bool namesHostEntry(std::string_view path) {
   if (path.empty() || path.find('\0') != std::string_view::npos) return false;
   // GetFileAttributesW follows the last link as stat does; a device name is no entry.

@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/run_end.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/fault_injection.h"
 #include "platform/file_names.h"
 #include "platform/write_all.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

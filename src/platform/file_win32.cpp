@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "base/run_end.h"
 #include "platform/dos_errors.h"
 #include "platform/fault_injection.h"
 #include "platform/file_names.h"
 #include "platform/text_win32.h"
-#include "run/run_end.h"
 
 namespace gifscrib {
 namespace {

@@ -4,13 +4,17 @@
 
 #include <algorithm>
 
+#include "platform/command_tail.h"
+#include "platform/file_names.h"
 #include "platform/text_win32.h"
 
 namespace gifscrib {
 
 // The program sees its command line as DOS did: the raw tail after the program's name,
-// quotes and all, split at blanks and control characters. (The C runtime's argv would take
-// the quotes of a "text" away, and it is in the ANSI code page.)
+// quotes and all, split at blanks and control characters, but for a quoted name with
+// blanks that names an existing file or directory, which is one word as host paths are.
+// (The C runtime's argv would take the quotes of a "text" away, and it is in the ANSI code
+// page.)
 std::vector<std::string> programArguments(int, char**) {
   const std::string line = fromWide(GetCommandLineW());
   std::size_t at = 0;
@@ -20,14 +24,7 @@ std::vector<std::string> programArguments(int, char**) {
     at = close == std::string::npos ? line.size() : close + 1;
   }
   while (at < line.size() && static_cast<unsigned char>(line[at]) > ' ') ++at;
-  std::vector<std::string> args;
-  while (at < line.size()) {
-    while (at < line.size() && static_cast<unsigned char>(line[at]) <= ' ') ++at;
-    const std::size_t start = at;
-    while (at < line.size() && static_cast<unsigned char>(line[at]) > ' ') ++at;
-    if (at > start) args.push_back(line.substr(start, at - start));
-  }
-  return args;
+  return splitCommandTail(std::string_view(line).substr(at), namesHostEntry);
 }
 
 std::string_view hostSystemName() { return "Win64"; }

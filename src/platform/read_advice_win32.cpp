@@ -6,6 +6,4 @@ namespace gifscrib {
 // about an open handle.
 void adviseSequentialReading(const File&) {}
 
-void adviseWillRead(const File&, std::int64_t, std::int64_t) {}
-
 }  // namespace gifscrib

@@ -1,5 +1,5 @@
 // Where comments lie in the GIF file: one record per comment, and the numbered table
-// that the forward search fills. Offsets are 64-bit so files past 4 GiB work.
+// that the search for all comments fills. Offsets are 64-bit so files past 4 GiB work.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -7,11 +7,6 @@
 
 namespace gifscrib {
 
-void runtimeError(int code, std::string_view what, std::string_view detail) {
-  throw RunEnd{code, "Runtime error " + std::to_string(code) + ": " + std::string(what) + " (" +
-                         std::string(detail) + ")"};
-}
-
 void finish(Run& run) {
   if (run.gifFile) run.gifFile->close();
   if (run.textFile) run.textFile->close();

@@ -1,42 +1,21 @@
-// Every way a run ends. RunEnd is thrown only by the functions below and caught only at
-// the top of the run, so destructors close files, undo unfinished changes and give the
-// terminal back on every path. The header includes nothing else of ours, so every part,
-// the platform layer included, can end a run.
+// The ends of a run that need the run context: each throws RunEnd (base/run_end.h), so
+// destructors close files, undo unfinished changes and give the terminal back on every
+// path.
 #pragma once
-#include <string>
 #include <string_view>
+
+#include "base/run_end.h"
 
 namespace gifscrib {
 
 struct Run;
 
-struct RunEnd {
-  int exitCode = 0;
-  std::string report;  // run-time error report to show, empty for normal ends
-};
-
-// DOS run-time error numbers the host failures are mapped to.
-enum RuntimeErrorCode : int {
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kTooManyOpenFiles = 4,
-  kAccessDenied = 5,
-  kDiskReadError = 100,
-  kDiskWriteError = 101,
-  kFileNotOpen = 103,
-  kHeapOverflow = 203,
-  // An exception the program did not foresee: the run-time numbering's unhandled exception.
-  kUnforeseenError = 217,
-};
-
-// Ends the run with "Runtime error N: <what> (<detail>)" and exit code N.
-[[noreturn]] void runtimeError(int code, std::string_view what, std::string_view detail);
-
 // Closes the GIF file and the text file if they are open and ends the run, exit code 0.
 [[noreturn]] void finish(Run& run);
 // An empty line, the message line (and a second one, when given), then finish.
 [[noreturn]] void reportProblem(Run& run, std::string_view line, std::string_view second = {});
-// Ends the run at once with exit code 0; open files are closed as the process ends.
+// Ends the run at once with exit code 0. Files still open are closed by their owners as
+// the run unwinds, where a failed close is not reported.
 [[noreturn]] void endRun(Run& run);
 // Moves the cursor up one row, same column, and clears that row from there to its end,
 // so the next line takes the place of a search's progress line.

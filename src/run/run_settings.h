@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run/name_form.h"
+#include "base/name_form.h"
 
 namespace gifscrib {
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "run/run_end.h"
+#include "base/run_end.h"
 
 namespace gifscrib {
 namespace {

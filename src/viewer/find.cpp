@@ -27,11 +27,11 @@ std::string repeated(std::string_view piece, int times) {
   return out;
 }
 
-// Writes store lines onto the text rows a box covered, from `firstRow` on.
+// Writes the page onto the text rows a box covered, from `firstRow` on.
 void repaintRows(Run& run, const ViewerState& s, int firstRow, int count) {
   run.console.setAttribute(kTextAttribute);
   for (int row = firstRow; row < firstRow + count; ++row) {
-    drawStoreRow(run, s, row, s.topLine + row - 1);
+    drawPageRow(run, s, row, s.topRow + row - 1);
   }
   run.console.setCursor(s.screenColumns, s.screenRows);
 }
@@ -53,6 +53,11 @@ Cell keyCell(Console& con, char32_t key) {
     case CharKind::narrow: return Cell{first, 0, con.glyphs().intern(text, 1)};
     default: return Cell{first, 0, kReplacementGlyph};
   }
+}
+
+// The page row of the last match's first column; 0 when there is none.
+int foundRow(const ViewerState& s) {
+  return pageRowOf(s, s.foundLine, std::max(s.foundFirstColumn, 1));
 }
 
 // The screen column of entry position `at` (1-based): the field's first column plus the
@@ -223,7 +228,7 @@ void searchLines(Run& run, ViewerState& s) {
   ViewerRecords& v = run.viewer;
   const std::optional<std::string> bytes = findBytes(v.findText);
   const int lastLine = v.viewerLineCount;
-  int line = s.findPressed || s.foundLine == 0 ? s.topLine : s.foundLine;
+  int line = s.findPressed || s.foundLine == 0 ? pageRowAt(run, s, s.topRow).line : s.foundLine;
   for (; line <= lastLine; ++line) {
     if (v.lines[line].isBlank()) continue;
     int lineEnd = lastTextColumn(v.lines[line]);
@@ -260,19 +265,20 @@ void searchLines(Run& run, ViewerState& s) {
 
 void showMatch(Run& run, ViewerState& s) {
   const int rows = s.screenRows;
-  const int lastLine = run.viewer.viewerLineCount;
-  const int offset = s.foundLine - s.topLine;
+  const int lastRow = static_cast<int>(s.rows.size());
+  const int found = foundRow(s);
+  const int offset = found - s.topRow;
   if (offset < 0 || offset > rows - 2) {
-    if (s.foundLine > contextLines) {
-      s.topLine = s.foundLine - contextLines;
-      s.bottomLine = s.topLine + rows - 2;
-      if (s.bottomLine > lastLine) {
-        s.bottomLine = lastLine;
-        s.topLine = std::max(1, lastLine - rows + 2);
+    if (found > contextLines) {
+      s.topRow = found - contextLines;
+      s.bottomRow = s.topRow + rows - 2;
+      if (s.bottomRow > lastRow) {
+        s.bottomRow = lastRow;
+        s.topRow = std::max(1, lastRow - rows + 2);
       }
     } else {
-      s.topLine = 1;
-      s.bottomLine = std::min(rows - 1, lastLine);
+      s.topRow = 1;
+      s.bottomRow = std::min(rows - 1, lastRow);
     }
   }
   drawPage(run, s);
@@ -280,8 +286,7 @@ void showMatch(Run& run, ViewerState& s) {
 }
 
 void highlightMatch(Run& run, ViewerState& s) {
-  const int row = s.foundLine - s.topLine + 1;
-  if (s.foundLine == 0 || s.foundColumn == 0 || row < 1 || row > s.screenRows - 1) return;
+  if (s.foundLine == 0 || s.foundColumn == 0) return;
   // The match's columns, as stored (their case unchanged).
   const int first = s.foundFirstColumn > 0
                         ? s.foundFirstColumn
@@ -289,19 +294,26 @@ void highlightMatch(Run& run, ViewerState& s) {
   const std::vector<Cell> cells = storeCells(storeLine(run, s.foundLine));
   if (first < 1 || s.foundColumn > static_cast<int>(cells.size())) return;
   run.console.setAttribute(kBrightAttribute);
-  run.console.placeGlyphs(
-      first, row,
-      std::span(cells).subspan(static_cast<std::size_t>(first - 1),
-                               static_cast<std::size_t>(s.foundColumn - first + 1)));
+  // A match may go on from one row of its line to the next.
+  for (int row = 1; row <= s.screenRows - 1; ++row) {
+    const PageRow piece = pageRowAt(run, s, s.topRow + row - 1);
+    if (piece.line != s.foundLine) continue;
+    const int from = std::max(first - 1, piece.first);
+    const int to = std::min(s.foundColumn, piece.first + piece.count);  // one past the last
+    if (from >= to) continue;
+    run.console.placeGlyphs(from - piece.first + 1, row,
+                            std::span(cells).subspan(static_cast<std::size_t>(from),
+                                                     static_cast<std::size_t>(to - from)));
+    s.highlightShown = true;
+  }
   run.console.setAttribute(kTextAttribute);
-  run.console.setCursor(s.screenColumns, s.screenRows);
-  s.highlightShown = true;
+  if (s.highlightShown) run.console.setCursor(s.screenColumns, s.screenRows);
 }
 
 void drawNotFoundBox(Run& run, ViewerState& s) {
   Console& con = run.console;
   const int m = s.screenRows / 2;
-  const int d = s.foundLine - s.topLine;
+  const int d = foundRow(s) - s.topRow;
   int top = m - 1;
   if (d >= m - 3 && d <= m - 1) {
     top = d + 3;

@@ -38,8 +38,8 @@ void drawStatusRow(Run& run, const ViewerState& s) {
 }
 
 void drawLineIndicator(Run& run, const ViewerState& s) {
-  const std::string top = std::to_string(s.topLine);
-  const std::string bottom = std::to_string(s.bottomLine);
+  const std::string top = std::to_string(pageRowAt(run, s, s.topRow).line);
+  const std::string bottom = std::to_string(pageRowAt(run, s, s.bottomRow).line);
   std::string indicator = " Ln " + top + "-" + bottom;
   const int digits = static_cast<int>(top.size() + bottom.size());
   indicator.append(static_cast<std::size_t>(std::max(0, 7 - digits)), ' ');
@@ -49,53 +49,72 @@ void drawLineIndicator(Run& run, const ViewerState& s) {
 }
 
 // One key of the page table; false when its condition does not hold and nothing moves.
-bool movePage(ViewerState& s, int scanCode, int lineCount) {
+bool movePage(ViewerState& s, int scanCode, int rowCount) {
   const int page = s.screenRows - 1;
-  const int lastTop = lineCount - s.screenRows + 2;
+  const int lastTop = rowCount - s.screenRows + 2;
   switch (scanCode) {
     case kScanUp:
     case kScanPageUp: {
-      if (s.topLine <= 1) return false;
+      if (s.topRow <= 1) return false;
       const int step = scanCode == kScanUp ? 1 : page;
-      s.topLine = std::max(s.topLine - step, 1);
-      s.bottomLine = std::max(s.bottomLine - step, page);
+      s.topRow = std::max(s.topRow - step, 1);
+      s.bottomRow = std::max(s.bottomRow - step, page);
       return true;
     }
     case kScanDown:
     case kScanPageDown: {
-      if (s.bottomLine >= lineCount) return false;
+      if (s.bottomRow >= rowCount) return false;
       const int step = scanCode == kScanDown ? 1 : page;
-      s.topLine = std::min(s.topLine + step, lastTop);
-      s.bottomLine = std::min(s.bottomLine + step, lineCount);
+      s.topRow = std::min(s.topRow + step, lastTop);
+      s.bottomRow = std::min(s.bottomRow + step, rowCount);
       return true;
     }
     case kScanHome:
-      if (s.topLine <= 1) return false;
-      s.topLine = 1;
-      s.bottomLine = page;
+      if (s.topRow <= 1) return false;
+      s.topRow = 1;
+      s.bottomRow = page;
       return true;
     case kScanEnd:
-      if (s.bottomLine >= lineCount) return false;
-      s.topLine = lastTop;
-      s.bottomLine = lineCount;
+      if (s.bottomRow >= rowCount) return false;
+      s.topRow = lastTop;
+      s.bottomRow = rowCount;
       return true;
     default: return false;
   }
 }
 
+// The keys a pager's user reaches for, beside the viewer's own: Space and B page, J and K
+// move a line (their page key's scan code, 0 for any other key).
+int pagerScanCode(int upperCode) {
+  switch (upperCode) {
+    case ' ': return kScanPageDown;
+    case 'B': return kScanPageUp;
+    case 'J': return kScanDown;
+    case 'K': return kScanUp;
+    default: return 0;
+  }
+}
+
 void runKeyLoop(Run& run, ViewerState& s) {
   Console& con = run.console;
+  const auto rowCount = [&s] { return static_cast<int>(s.rows.size()); };
   for (;;) {
     int code = con.readKey();
     if (code == 0) {
       s.findPressed = false;
       s.repeatPressed = false;
-      if (movePage(s, con.readKey(), run.viewer.viewerLineCount)) drawPage(run, s);
+      if (movePage(s, con.readKey(), rowCount())) drawPage(run, s);
       continue;
     }
     if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
-    s.findPressed = code == 'F';
-    s.repeatPressed = code == 'R';
+    if (const int scanCode = pagerScanCode(code); scanCode != 0) {
+      s.findPressed = false;
+      s.repeatPressed = false;
+      if (movePage(s, scanCode, rowCount())) drawPage(run, s);
+      continue;
+    }
+    s.findPressed = code == 'F' || code == '/';
+    s.repeatPressed = code == 'R' || code == 'N';
     if (s.findPressed || (s.repeatPressed && run.viewer.findText.empty())) {
       s.foundLine = 0;
       s.foundColumn = 0;
@@ -116,12 +135,35 @@ std::vector<Cell> storeCells(const ViewerLine& line) {
   return cells;
 }
 
-void drawStoreRow(Run& run, const ViewerState& s, int row, int line) {
+PageRow pageRowAt(const Run& run, const ViewerState& s, int pageRow) {
+  const int count = static_cast<int>(s.rows.size());
+  if (pageRow >= 1 && pageRow <= count) return s.rows[static_cast<std::size_t>(pageRow - 1)];
+  const int lastLine = s.rows.empty() ? 0 : s.rows.back().line;
+  const int line = pageRow < 1 ? pageRow : lastLine + pageRow - count;
+  return PageRow{line, 0, storeLine(run, line).length};
+}
+
+int pageRowOf(const ViewerState& s, int line, int column) {
+  if (line <= 0) return 0;
+  const auto byLine = [](const PageRow& row, int l) { return row.line < l; };
+  auto at = std::lower_bound(s.rows.begin(), s.rows.end(), line, byLine);
+  if (at == s.rows.end() || at->line != line) {
+    const int lastLine = s.rows.empty() ? 0 : s.rows.back().line;
+    return static_cast<int>(s.rows.size()) + std::max(line - lastLine, 1);
+  }
+  while (column > at->first + at->count && at + 1 != s.rows.end() && (at + 1)->line == line) ++at;
+  return static_cast<int>(at - s.rows.begin()) + 1;
+}
+
+void drawPageRow(Run& run, const ViewerState& s, int row, int pageRow) {
   if (row < 1 || row > s.screenRows - 1) return;
-  const ViewerLine& text = storeLine(run, line);
-  run.console.placeGlyphs(1, row, storeCells(text));
-  if (text.length < s.screenColumns) {
-    run.console.setCursor(text.length + 1, row);
+  const PageRow piece = pageRowAt(run, s, pageRow);
+  const std::vector<Cell> cells = storeCells(storeLine(run, piece.line));
+  const std::size_t first = std::min(static_cast<std::size_t>(piece.first), cells.size());
+  const std::size_t count = std::min(static_cast<std::size_t>(piece.count), cells.size() - first);
+  run.console.placeGlyphs(1, row, std::span<const Cell>(cells).subspan(first, count));
+  if (static_cast<int>(count) < s.screenColumns) {
+    run.console.setCursor(static_cast<int>(count) + 1, row);
     run.console.clearToEndOfRow();
   }
 }
@@ -129,23 +171,27 @@ void drawStoreRow(Run& run, const ViewerState& s, int row, int line) {
 void drawPage(Run& run, ViewerState& s) {
   s.highlightShown = false;
   run.console.setAttribute(kTextAttribute);
-  for (int line = s.topLine; line <= s.bottomLine; ++line) {
-    drawStoreRow(run, s, line - s.topLine + 1, line);
+  for (int pageRow = s.topRow; pageRow <= s.bottomRow; ++pageRow) {
+    drawPageRow(run, s, pageRow - s.topRow + 1, pageRow);
   }
-  s.bottomLine = std::min(s.bottomLine, run.viewer.viewerLineCount);
+  s.bottomRow = std::min(s.bottomRow, static_cast<int>(s.rows.size()));
   drawLineIndicator(run, s);
   run.console.setCursor(s.screenColumns, s.screenRows);
 }
 
 void redrawViewer(Run& run, ViewerState& s) {
   Console& con = run.console;
+  // The same top line (and the same part of it); the page keys go by the new page height
+  // from here on.
+  const PageRow top = pageRowAt(run, s, s.topRow);
   s.screenRows = con.rows();
   s.screenColumns = con.columns();
+  s.rows = pageRows(run.viewer.lines, run.viewer.viewerLineCount, s.screenColumns);
+  s.topRow = std::max(1, pageRowOf(s, top.line, top.first + 1));
   const bool highlighted = s.highlightShown;
   const std::uint8_t attribute = con.attribute();
   drawStatusRow(run, s);
-  // The same top line; the page keys go by the new page height from here on.
-  s.bottomLine = s.topLine + s.screenRows - 2;
+  s.bottomRow = s.topRow + s.screenRows - 2;
   drawPage(run, s);
   if (highlighted) highlightMatch(run, s);
   switch (s.overlay) {
@@ -161,14 +207,15 @@ void runViewer(Run& run) {
   ViewerState s;
   s.screenRows = con.rows();
   s.screenColumns = con.columns();
+  s.rows = pageRows(run.viewer.lines, run.viewer.viewerLineCount, s.screenColumns);
 
   ScreenSave save;
   saveScreen(run.console, run.video, save);
   s.savedCursorShape = readCursorShape(run.console, run.video);
   hideCursor(run.console, run.video);
   drawStatusRow(run, s);
-  s.topLine = 1;
-  s.bottomLine = s.screenRows - 1;
+  s.topRow = 1;
+  s.bottomRow = s.screenRows - 1;
   drawPage(run, s);
   {
     // The viewer follows window changes while it runs, and only then.

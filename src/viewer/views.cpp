@@ -18,12 +18,16 @@ void listLine(Run& run, const ViewerLine& line) {
   while (!cells.empty() && cells.back().isBlank()) cells.pop_back();
   for (std::size_t start = 0; start < cells.size();) {
     const int room = con.columns() - con.cursorColumn() + 1;
-    const std::size_t count = std::min(cells.size() - start, static_cast<std::size_t>(room));
+    std::size_t count = std::min(cells.size() - start, static_cast<std::size_t>(room));
     const bool fillsRow = static_cast<int>(count) == room;
+    // A two-column character is not split between rows: it begins the next one.
+    const bool cutsGlyph = start + count < cells.size() && cells[start + count].glyph == kWideTail;
+    if (cutsGlyph) --count;
     // Cut to the row, so that nothing here scrolls; the console's own line end does.
     con.placeGlyphs(con.cursorColumn(), con.cursorRow(),
                     std::span<const Cell>(cells).subspan(start, count));
     start += count;
+    if (cutsGlyph) con.clearToEndOfRow();
     if (fillsRow) {
       con.lineEnd();
       if (start == cells.size()) return;

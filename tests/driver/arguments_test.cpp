@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/run_end.h"
 #include "driver/main_sequence.h"
-#include "run/run_end.h"
 #include "screen/console_memory.h"
 #include "support/gif_builder.h"
 #include "support/program_run.h"

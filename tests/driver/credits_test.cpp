@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_end.h"
+#include "base/run_end.h"
 #include "screen/console_memory.h"
 #include "support/program_run.h"
 

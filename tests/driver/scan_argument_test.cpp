@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "run/run_end.h"
+#include "base/run_end.h"
 #include "screen/console_memory.h"
 #include "support/gif_builder.h"
 #include "support/program_run.h"

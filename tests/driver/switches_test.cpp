@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/switch_table.h"
 #include "run/run_end.h"
 #include "screen/console_memory.h"
 #include "support/program_run.h"
@@ -39,38 +40,15 @@ Parsed parse(std::vector<std::string> args, const std::string& quotedText = "",
   return parsed;
 }
 
-// The switch fields that are not zero, in table order, as "name=value".
+// The switch fields that are not zero, in the order RunSettings declares them, as
+// "name=value".
 std::string describe(const RunSettings& s) {
-  const std::pair<const char*, int> fields[] = {
-      {"backup", s.backup},
-      {"cleanup", s.cleanup},
-      {"trimEnd", s.trimEnd},
-      {"endSwitches", s.endSwitches},
-      {"endLines", s.endLines},
-      {"startSwitches", s.startSwitches},
-      {"startLines", s.startLines},
-      {"markPositions", s.markPositions},
-      {"afterTerminator", s.afterTerminator},
-      {"beforeTerminator", s.beforeTerminator},
-      {"stamp87", s.stamp87},
-      {"stamp89", s.stamp89},
-      {"viewSwitches", s.viewSwitches},
-      {"viewLast", s.viewLast},
-      {"viewNumber", s.viewNumber},
-      {"viewAll", s.viewAll},
-      {"extractSwitches", s.extractSwitches},
-      {"extractLast", s.extractLast},
-      {"extractNumber", s.extractNumber},
-      {"removeSwitches", s.removeSwitches},
-      {"removeLast", s.removeLast},
-      {"removeNoPrompt", s.removeNoPrompt},
-      {"removeNumber", s.removeNumber},
-  };
   std::string out;
-  for (const auto& [name, value] : fields) {
+  for (const SwitchField& field : switchFields()) {
+    const int value = s.*field.member;
     if (value == 0) continue;
     if (!out.empty()) out += ' ';
-    out += std::string(name) + "=" + std::to_string(value);
+    out += std::string(field.name) + "=" + std::to_string(value);
   }
   return out;
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/run_end.h"
 #include "platform/process.h"
-#include "run/run_end.h"
 #include "screen/console_memory.h"
 #include "screen/cp437.h"
 #include "support/program_run.h"

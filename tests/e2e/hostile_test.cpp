@@ -529,7 +529,7 @@ TEST(HostileInputs, TerminalClosedInTheMiddleOfASearch) {
   ASSERT_EQ(0, stat(dir.file("HUGE.GIF").c_str(), &before));
 
   test::PtySession pty;
-  // /x1 needs the forward search, which reads the whole file; /rx would then cut it.
+  // /x1 needs the search for all comments, which reads the whole file; /rx would then cut it.
   ASSERT_TRUE(pty.start({"huge", "/x1", "/rx"}, dir.path()));
   ASSERT_TRUE(pty.waitForText("Examining specified GIF file:"));
   pty.hangUp();

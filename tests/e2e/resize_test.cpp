@@ -153,6 +153,32 @@ TEST_F(ResizeTerminal, AResizeDuringASearchChangesOnlyTheDrawing) {
   expectSameScreen(a, b, 2);
 }
 
+// A window narrower than a store line: the viewer wraps each line at the window's width,
+// the pager's keys move it, and a wider window takes it back to one row a line.
+TEST_F(ResizeTerminal, NarrowWindowWrapsTheViewerAtItsWidth) {
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += std::string(60, '-') + "end " + std::to_string(i) + "\r\n";
+  dir.write("wide.gif", GifBuilder().header().image().comment(text).trailer().bytes());
+  PtySession a(options(60, 20));
+  ASSERT_TRUE(a.start({"wide", "/v"}, dir.path()));
+  ASSERT_TRUE(a.waitForText(" Ln 1-11"));
+  // The header, a blank line, then each comment line on two rows.
+  EXPECT_EQ(std::string(60, '-'), a.row(3));
+  EXPECT_EQ("end 1", a.row(4));
+  a.send(" ");  // Space: a page of 19 rows on
+  ASSERT_TRUE(a.waitForText(" Ln 11-20"));
+  EXPECT_EQ("end 9", a.row(1));
+  a.send("kK");  // two rows back
+  ASSERT_TRUE(a.waitForText(" Ln 10-19"));
+  EXPECT_EQ("end 8", a.row(1));
+  a.resize(80, 20);
+  ASSERT_TRUE(a.waitForText(" Ln 10-28"));
+  EXPECT_EQ(std::string(60, '-') + "end 8", a.row(1));
+  a.send("q");
+  EXPECT_EQ(0, a.waitExit());
+  expectGivenBack(a);
+}
+
 // Windows too small for a page or a box: the keys go on working and nothing breaks; back
 // at a usable size the viewer is as a run of that size shows it.
 TEST_F(ResizeTerminal, TinyWindowsBreakNothing) {

@@ -162,6 +162,64 @@ TEST(BlockWalk, TakesUpTheBlocksAgainWhereItIsTold) {
   EXPECT_EQ(14 + 5 + 15, walk.offset());
 }
 
+// Each event of the detailed walk with its offset, its label (0 for none) and where the
+// block before it ended.
+struct Detailed {
+  WalkEvent event;
+  std::int64_t offset;
+  std::uint8_t label;
+  std::int64_t before;
+  bool operator==(const Detailed&) const = default;
+};
+
+std::vector<Detailed> walkedInDetail(const Bytes& bytes, std::size_t piece) {
+  std::vector<Detailed> events;
+  BlockWalk walk(static_cast<std::int64_t>(bytes.size()), WalkDetail::everyBlock);
+  std::size_t first = 0;
+  for (;;) {
+    const std::size_t at = std::min(first, bytes.size());
+    const std::span<const std::uint8_t> span(bytes.data() + at, std::min(piece, bytes.size() - at));
+    const WalkEvent e = walk.next(span, static_cast<std::int64_t>(first));
+    if (e == WalkEvent::needBytes) {
+      first += span.size();
+      continue;
+    }
+    const bool labelled = e == WalkEvent::comment || e == WalkEvent::extension;
+    events.push_back(
+        {e, walk.offset(), labelled ? walk.label() : std::uint8_t{0}, walk.lastBlockEnd()});
+    if (!labelled && e != WalkEvent::image) return events;
+  }
+}
+
+TEST(BlockWalk, InDetailStopsAtEveryExtensionAndImage) {
+  const Bytes gce = {0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00};
+  const Bytes app = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                     'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
+  const Bytes text = {0x21, 0x01, 0x02, 0x21, 0xFE, 0x00};  // a pair inside its data
+  const Bytes file = GifBuilder()
+                         .paletteHeader()                     // 13 + 6
+                         .raw(app)                            // 19
+                         .comment("hi")                       // 38
+                         .raw(gce)                            // 44
+                         .image()                             // 52
+                         .raw(Bytes{0x00, 0x00})              // 67: padding
+                         .raw(text)                           // 69
+                         .trailer()                           // 75
+                         .raw(Bytes{0x21, 0xFE, 0x00, 0x00})  // behind the trailer
+                         .bytes();
+  const std::vector<Detailed> expected = {
+      {WalkEvent::extension, 19, 0xFF, 19}, {WalkEvent::comment, 38, 0xFE, 38},
+      {WalkEvent::extension, 44, 0xF9, 44}, {WalkEvent::image, 52, 0, 52},
+      {WalkEvent::extension, 69, 0x01, 67}, {WalkEvent::trailer, 75, 0, 75},
+  };
+  for (std::size_t piece : {std::size_t{1}, std::size_t{5}, file.size()}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    EXPECT_EQ(expected, walkedInDetail(file, piece));
+  }
+  // Without the detail, the same file shows only its comment.
+  EXPECT_EQ((Events{{WalkEvent::comment, 38}, {WalkEvent::trailer, 75}}), walked(file, 7));
+}
+
 TEST(BlockWalk, WalksAFileUpToALength) {
   TempDir dir;
   Bytes file = GifBuilder().paletteHeader().image().bytes();

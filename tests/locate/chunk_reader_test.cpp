@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "run/run_end.h"
+#include "base/run_end.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -34,8 +34,8 @@ std::vector<std::uint8_t> copied(Span s) {
   return std::vector<std::uint8_t>(s.begin(), s.end());
 }
 
-// One chunk, two, and several blocks of each direction (blocks are 24 chunks long; the
-// backward ones grow from one chunk), with partial chunks at the ends.
+// One chunk, two, and several blocks (blocks are 24 chunks long), with partial chunks at
+// the ends.
 const std::size_t kSizes[] = {7, 10246, 10247, 245766, 245767, 3 * 245760 + 1000};
 
 TEST(ChunkReader, EveryChunkOfAForwardSearchHoldsTheFileBytes) {
@@ -45,7 +45,7 @@ TEST(ChunkReader, EveryChunkOfAForwardSearchHoldsTheFileBytes) {
     const std::vector<std::uint8_t> b = patterned(size);
     dir.write("PIC.GIF", b);
     File file = File::openHostReadWriteOrEnd(dir.file("PIC.GIF"));
-    ChunkReader reader(file, static_cast<std::int64_t>(size), ReadDirection::forward);
+    ChunkReader reader(file, static_cast<std::int64_t>(size));
     const auto fileSize = static_cast<std::int64_t>(size);
     for (std::int64_t start = 6; start < fileSize; start += kChunkSize) {
       const std::int64_t end = std::min(start + kChunkSize - 1, fileSize - 1);
@@ -63,36 +63,12 @@ TEST(ChunkReader, EveryChunkOfAForwardSearchHoldsTheFileBytes) {
   }
 }
 
-TEST(ChunkReader, EveryChunkOfABackwardSearchHoldsTheFileBytes) {
-  for (const std::size_t size : kSizes) {
-    SCOPED_TRACE(testing::Message() << "size " << size);
-    TempDir dir;
-    const std::vector<std::uint8_t> b = patterned(size);
-    dir.write("PIC.GIF", b);
-    File file = File::openHostReadWriteOrEnd(dir.file("PIC.GIF"));
-    ChunkReader reader(file, static_cast<std::int64_t>(size), ReadDirection::backward);
-    for (std::int64_t end = static_cast<std::int64_t>(size) - 1; end >= 6;) {
-      const std::int64_t start = std::max<std::int64_t>(6, end - (kChunkSize - 1));
-      ASSERT_EQ(expected(b, start, end), copied(reader.bytes(start, end))) << "chunk at " << start;
-      // A candidate near the chunk's top reads on into the chunk above.
-      std::vector<std::uint8_t> piece(256);
-      const std::int64_t at = std::max(start, end - 10);
-      piece.resize(reader.readAt(at, piece));
-      ASSERT_EQ(expected(b, at, std::min<std::int64_t>(at + 255, size - 1)), piece);
-      if (start > 6) {
-        ASSERT_EQ(b[start - 1], reader.readByteAt(start - 1));
-      }
-      end = start - 1;
-    }
-  }
-}
-
 TEST(ChunkReader, AFileShorterThanItsSizeEndsTheRunWithADiskReadError) {
   TempDir dir;
   dir.write("PIC.GIF", patterned(20000));
   File file = File::openHostReadWriteOrEnd(dir.file("PIC.GIF"));
   // The size as taken before another program cut the file short.
-  ChunkReader reader(file, 30000, ReadDirection::forward);
+  ChunkReader reader(file, 30000);
   try {
     reader.bytes(6, 6 + kChunkSize - 1);
     FAIL() << "the run went on";

@@ -15,13 +15,6 @@ std::size_t naiveNext(const std::vector<std::uint8_t>& b, std::size_t from) {
   return kNoPair;
 }
 
-std::size_t naivePrevious(const std::vector<std::uint8_t>& b, std::size_t before) {
-  for (std::size_t i = std::min(before, b.size()); i-- > 0;) {
-    if (i + 1 < b.size() && b[i] == 0x21 && b[i + 1] == 0xFE) return i;
-  }
-  return kNoPair;
-}
-
 const PairVectors kKinds[] = {PairVectors::plain, PairVectors::sse2, PairVectors::avx2};
 
 // Buffers of every length up to a few windows, drawn from few byte values so that pairs,
@@ -38,7 +31,6 @@ TEST(PairScan, AgreesWithAPlainLoopAtEveryPosition) {
                                         << " round " << round);
         for (std::size_t at = 0; at <= length; ++at) {
           ASSERT_EQ(naiveNext(b, at), nextPair(b, at, kind)) << "from " << at;
-          ASSERT_EQ(naivePrevious(b, at), previousPair(b, at, kind)) << "before " << at;
         }
       }
     }
@@ -46,8 +38,8 @@ TEST(PairScan, AgreesWithAPlainLoopAtEveryPosition) {
 }
 
 // One pair at each position of buffers a few windows long, among near misses (0x21
-// before other bytes, 0xFE after them): the pair is found from either side, and the
-// positions past it hold none.
+// before other bytes, 0xFE after them): the pair is found from below and at its place,
+// and the positions past it hold none.
 TEST(PairScan, FindsALonePairAtEveryPositionOfLongerBuffers) {
   const std::uint8_t nearMisses[] = {0xFE, 0x21, 0x00};
   for (const PairVectors kind : kKinds) {
@@ -56,7 +48,6 @@ TEST(PairScan, FindsALonePairAtEveryPositionOfLongerBuffers) {
       for (std::size_t i = 0; i < length; ++i) base[i] = nearMisses[i % 3];
       SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " length " << length);
       ASSERT_EQ(kNoPair, nextPair(base, 0, kind));
-      ASSERT_EQ(kNoPair, previousPair(base, length, kind));
       for (std::size_t k = 0; k + 1 < length; ++k) {
         std::vector<std::uint8_t> b = base;
         b[k] = 0x21;
@@ -64,9 +55,6 @@ TEST(PairScan, FindsALonePairAtEveryPositionOfLongerBuffers) {
         ASSERT_EQ(k, nextPair(b, 0, kind)) << "pair at " << k;
         ASSERT_EQ(k, nextPair(b, k, kind)) << "pair at " << k;
         ASSERT_EQ(kNoPair, nextPair(b, k + 1, kind)) << "pair at " << k;
-        ASSERT_EQ(k, previousPair(b, length, kind)) << "pair at " << k;
-        ASSERT_EQ(k, previousPair(b, k + 1, kind)) << "pair at " << k;
-        ASSERT_EQ(kNoPair, previousPair(b, k, kind)) << "pair at " << k;
       }
     }
   }
@@ -75,15 +63,12 @@ TEST(PairScan, FindsALonePairAtEveryPositionOfLongerBuffers) {
 TEST(PairScan, FindsTheLastOfARunAndPairsAtTheEdges) {
   const std::vector<std::uint8_t> run = {0x21, 0x21, 0x21, 0xFE};
   EXPECT_EQ(2u, nextPair(run, 0));
-  EXPECT_EQ(2u, previousPair(run, run.size()));
   std::vector<std::uint8_t> big(100000, 0x21);
   EXPECT_EQ(kNoPair, nextPair(big, 0));
   big.back() = 0xFE;
   EXPECT_EQ(big.size() - 2, nextPair(big, 0));
-  EXPECT_EQ(big.size() - 2, previousPair(big, big.size()));
   big[1] = 0xFE;
   EXPECT_EQ(0u, nextPair(big, 0));
-  EXPECT_EQ(0u, previousPair(big, big.size() - 2));
 }
 
 }  // namespace

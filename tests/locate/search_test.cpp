@@ -71,7 +71,8 @@ struct Placement {
 };
 
 // Chunks of a 30000-byte file: 6..10245, 10246..20485, 20486..29999. The cases named
-// backward are where chunks counted from the end of the file would meet.
+// backward are where chunks counted from the end of the file would meet: no seam of the
+// searches, which both read from the start, but kept as places a search must not miss.
 const Placement kPlacements[] = {
     {"right after the byte that starts no block", 30000, {{14, kAbc}}, {14}},
     {"near the end", 30000, {{29990, kAbc}}, {29990}},
@@ -112,8 +113,9 @@ const Placement kPlacements[] = {
      {{700, Bytes{0x21, 0xFE, 0x02, 0x00, 0x05}}, {15000, Bytes{0x21, 0xFE, 0xF0}}},
      {},
      std::vector<std::int64_t>{700, 15000}},
-    // Blocks of 24 chunks are read forward from 6 (the next at 245766); backward ones end
-    // at the end of the file and grow from one chunk (589760 .. 599999, then 569280 ..).
+    // Blocks of 24 chunks are read from 6 (the next at 245766); the cases named backward
+    // are where blocks that ended at the end of the file and grew from one chunk would
+    // meet (589760 .. 599999, then 569280 ..).
     {"across the edge of a forward block", 600000, {{245763, kAbc}}, {245763}},
     {"forward seam at the edge of a block", 600000, {{245765, kAbc}}, {245765}},
     {"backward seam at the edge of a block", 600000, {{589759, kAbc}}, {589759}},

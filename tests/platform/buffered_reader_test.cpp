@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_end.h"
+#include "base/run_end.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {

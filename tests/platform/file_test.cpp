@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/run_end.h"
 #include "platform/fault_injection.h"
-#include "run/run_end.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {

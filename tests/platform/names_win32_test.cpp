@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "base/run_end.h"
 #include "platform/directory.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
+#include "platform/file_names.h"
 #include "platform/process.h"
-#include "run/run_end.h"
 #include "support/temp_dir.h"
 
 namespace gifscrib {
@@ -81,6 +82,13 @@ TEST(WindowsNames, ANameOutsideTheCodePageIsListedByItsShortNameOrNotAtAll) {
     EXPECT_EQ(6, list.openReadWriteOrEnd(f).size());
   }
   DeleteFileW(path.c_str());
+}
+
+TEST(WindowsNames, AHostPathsDirectoryEndsAtEitherSeparator) {
+  EXPECT_EQ("C:\\My Pictures\\", directoryPart("C:\\My Pictures\\cat one.gif", NameForm::host));
+  EXPECT_EQ("cat one.gif", lastComponent("C:\\My Pictures\\cat one.gif", NameForm::host));
+  EXPECT_EQ("my pics/a\\", directoryPart("my pics/a\\b c.gif", NameForm::host));
+  EXPECT_EQ("C:\\PICS\\", directoryPart("C:\\PICS\\CAT.GIF", NameForm::dos));
 }
 
 TEST(WindowsErrors, Win32ErrorsAsTheDosNumbers) {

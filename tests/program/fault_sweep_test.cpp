@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/run_end.h"
 #include "platform/fault_injection.h"
-#include "run/run_end.h"
 #include "support/allocation_faults.h"
 #include "support/gif_builder.h"
 #include "support/program_run.h"

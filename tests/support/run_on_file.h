@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/run_end.h"
 #include "platform/file.h"
 #include "run/run.h"
-#include "run/run_end.h"
 #include "screen/console_memory.h"
 #include "support/program_run.h"
 

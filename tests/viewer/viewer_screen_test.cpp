@@ -160,20 +160,163 @@ TEST(RunViewer, WideTerminalShowsStoreLinesInTheFirstEightyColumns) {
   EXPECT_EQ(30, m.cursorRow);
 }
 
-TEST(RunViewer, NarrowTerminalShowsWhatFitsAndScrollsByStoreLines) {
-  ViewerFixture f(60, 20);
+// 50 lines of 63 characters, "a" 59 times, the line's last digit, "tail": two rows each
+// in a window of 60 columns.
+std::vector<std::string> longLines() {
   std::vector<std::string> lines;
   for (int i = 1; i <= 50; ++i)
     lines.push_back(std::string(59, 'a') + std::to_string(i % 10) + "tail");
+  return lines;
+}
+
+TEST(RunViewer, NarrowWindowWrapsEachLineAtItsWidth) {
+  ViewerFixture f(60, 20);
+  const std::vector<std::string> lines = longLines();
   f.setStore(lines);
-  runWithKeys(f, {0, kDown, 27});
+  runWithKeys(f, {0, kDown, 0, kPgDn, 0, kEnd, 27});
   const auto& m = f.console.moments;
-  ASSERT_EQ(3u, m.size());
-  EXPECT_EQ(lines[0].substr(0, 60), m[0].rows[0]);
-  EXPECT_EQ(lines[18].substr(0, 60), m[0].rows[18]);
-  EXPECT_EQ(kStatusRow.substr(0, 60).replace(4, 4, "1-19"), m[0].rows[19]);
-  EXPECT_EQ(lines[1].substr(0, 60), m[2].rows[0]);
-  EXPECT_EQ(" Ln 2-20    ", m[2].rows[19].substr(0, 12));
+  ASSERT_EQ(7u, m.size());
+  for (int row = 1; row <= 19; ++row) {
+    SCOPED_TRACE(row);
+    const std::string& line = lines[static_cast<std::size_t>((row - 1) / 2)];
+    EXPECT_EQ(row % 2 == 1 ? line.substr(0, 60) : "tail", m[0].rows[row - 1]);
+  }
+  EXPECT_EQ(kStatusRow.substr(0, 60).replace(4, 4, "1-10"), m[0].rows[19]);
+  // Down: one row, the rest of line 1 at the top.
+  EXPECT_EQ("tail", m[2].rows[0]);
+  EXPECT_EQ(lines[1].substr(0, 60), m[2].rows[1]);
+  EXPECT_EQ(" Ln 1-10    ", indicator(m[2], 20));
+  // Page down: 19 rows on.
+  EXPECT_EQ(lines[10].substr(0, 60), m[4].rows[0]);
+  EXPECT_EQ(" Ln 11-20   ", indicator(m[4], 20));
+  // End: the last row, line 50's tail, at the bottom.
+  EXPECT_EQ("tail", m[6].rows[18]);
+  EXPECT_EQ(" Ln 41-50   ", indicator(m[6], 20));
+}
+
+TEST(RunViewer, PagerKeysBesideTheViewersOwn) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    std::string indicator;
+  };
+  const Case cases[] = {
+      {"space pages down", {' '}, " Ln 25-48   "},
+      {"b pages up", {' ', ' ', 'b'}, " Ln 25-48   "},
+      {"B pages up", {' ', 'B'}, " Ln 1-24    "},
+      {"j moves down a line", {'j', 'J'}, " Ln 3-26    "},
+      {"k moves up a line", {' ', 'k', 'K'}, " Ln 23-46   "},
+      {"k on the first page does nothing", {'k'}, " Ln 1-24    "},
+      {"space on the last page does nothing", {0, kEnd, ' '}, " Ln 77-100  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewerFixture f;
+    f.setStore(numberedLines(100));
+    std::vector<int> keys = c.keys;
+    keys.push_back(27);
+    runWithKeys(f, keys);
+    EXPECT_EQ(c.indicator, indicator(f.console.moments.back()));
+  }
+}
+
+TEST(RunViewer, SlashFindsAndNRepeats) {
+  ViewerFixture f;
+  std::vector<std::string> lines = numberedLines(100);
+  lines[39] = "a needle here";
+  lines[79] = "another needle";
+  f.setStore(lines);
+  runWithKeys(f, {'/', 'n', 'e', 'e', 'd', 'l', 'e', 13, 'n', 'N', 27});
+  const auto& m = f.console.moments;
+  // The prompt took its keys; after Enter the first match, after n the second, after N
+  // the not-found box (which then takes a key of its own).
+  ASSERT_EQ(12u, m.size());
+  EXPECT_NE(std::string::npos, m[1].rows[12].find("Enter text to find:"));
+  EXPECT_EQ(" Ln 33-56   ", indicator(m[8]));
+  EXPECT_EQ(0x7F, m[8].at(3, 8).attr);  // "needle" on line 40, row 8
+  EXPECT_EQ(" Ln 73-96   ", indicator(m[9]));
+  EXPECT_NE(std::string::npos, m[10].rows[11].find("Text to find not found."));
+}
+
+TEST(RunViewer, NarrowWindowHighlightsAMatchOnEitherRowOfItsLine) {
+  ViewerFixture f(60, 20);
+  std::vector<std::string> lines = longLines();
+  lines[0] = std::string(57, '.') + "needle" + std::string(10, '.');  // columns 58-63
+  lines[2] = std::string(62, '.') + "pin";                            // columns 63-65
+  f.setStore(lines);
+  std::vector<int> keys = {'F', 'n', 'e', 'e', 'd', 'l', 'e', 13, 'F'};
+  for (int k = 0; k < 6; ++k) keys.insert(keys.end(), {0, 0x53});  // Del
+  keys.insert(keys.end(), {'p', 'i', 'n', 13, 27});
+  runWithKeys(f, keys);
+  const auto& m = f.console.moments;
+  const KeyMoment& needle = m.at(8);
+  for (int column = 1; column <= 60; ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(column >= 58 ? 0x7F : 0x07, needle.at(column, 1, 60).attr);
+    EXPECT_EQ(column <= 3 ? 0x7F : 0x07, needle.at(column, 2, 60).attr);
+  }
+  const KeyMoment& pin = m.back();
+  EXPECT_EQ("..pin", pin.rows[5]);
+  EXPECT_EQ(0x07, pin.at(2, 6, 60).attr);
+  for (int column = 3; column <= 5; ++column) EXPECT_EQ(0x7F, pin.at(column, 6, 60).attr);
+}
+
+// A console whose window takes a new size just before a given key read.
+class ResizingConsole : public WatchedConsole {
+ public:
+  ResizingConsole(int columns, int rows, std::size_t atRead, int newColumns, int newRows)
+      : WatchedConsole(columns, rows),
+        atRead_(atRead),
+        newColumns_(newColumns),
+        newRows_(newRows) {}
+  int readKey() override {
+    if (++reads_ == atRead_) resize(newColumns_, newRows_);
+    return WatchedConsole::readKey();
+  }
+
+ private:
+  std::size_t reads_ = 0;
+  std::size_t atRead_;
+  int newColumns_;
+  int newRows_;
+};
+
+TEST(RunViewer, AResizeRewrapsThePageFromTheSameLine) {
+  struct Case {
+    const char* name;
+    int columns, newColumns;
+    std::vector<std::string> top;  // the first rows after the resize
+    std::string indicator;
+  };
+  const std::vector<std::string> lines = longLines();
+  const Case cases[] = {
+      {"eighty to sixty",
+       80,
+       60,
+       {lines[4].substr(0, 60), "tail", lines[5].substr(0, 60)},
+       " Ln 5-14    "},
+      {"sixty to eighty", 60, 80, {lines[4], lines[5]}, " Ln 5-23    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    // Four lines down at the first width (eight rows at sixty columns), then the resize
+    // just before the last key, Esc, is read.
+    const std::vector<int> keys(c.columns == 80 ? 4 : 8, 'j');
+    ResizingConsole console(c.columns, 20, keys.size() + 1, c.newColumns, 20);
+    gifscrib::Run run{console, {}};
+    fillStore(run);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      setStoreLine(run, static_cast<int>(i) + 1, lines[i]);
+    run.viewer.viewerLineCount = static_cast<int>(lines.size());
+    for (int k : keys) console.pushKeys({k});
+    console.pushKeys({27});
+    runViewer(run);
+    ASSERT_GE(console.moments.size(), 3u);
+    const KeyMoment& after = console.moments.back();
+    for (std::size_t k = 0; k < c.top.size(); ++k) EXPECT_EQ(c.top[k], after.rows[k]) << k;
+    EXPECT_EQ(c.indicator, after.rows[19].substr(0, 12));
+  }
 }
 
 }  // namespace

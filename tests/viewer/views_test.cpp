@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_end.h"
+#include "base/run_end.h"
 #include "viewer/viewer_fixture.h"
 
 namespace gifscrib::test {
