@@ -15,6 +15,7 @@ void CommentFinder::addComment(std::int64_t start, const ValidComment& comment) 
   spot.startOffset = start;
   spot.endOffset = comment.endOffset;
   spot.blank = comment.blank;
+  spot.inCutBlock = cutShort_ ? 1 : 0;
   found_.push_back(spot);
 }
 

@@ -60,6 +60,7 @@ std::int64_t searchLastComment(Run& run) {
   searchComments(run, reader, SIZE_MAX, [&last](const CommentSpot& spot) { last = spot; });
   run.lastComment.blank = last.blank;
   run.lastComment.endOffset = last.endOffset;
+  run.lastComment.inCutBlock = last.inCutBlock;
   return last.startOffset;
 }
 

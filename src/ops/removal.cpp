@@ -10,6 +10,7 @@
 #include "gif/sub_blocks.h"
 #include "ops/change_guard.h"
 #include "run/first_line.h"
+#include "run/run_end.h"
 #include "screen/unicode_text.h"
 
 namespace gifscrib {
@@ -26,6 +27,13 @@ constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
 
+// A comment found inside a block cut short may be bytes of that block (image data) that
+// merely look like one: blanking it could damage the image. Only where nothing but the
+// trailer and filler follows it (the cut then removes nothing of the block) is it removed.
+void refuseInCutBlock(Run& run) {
+  reportProblem(run, "PROBLEM: The comment lies in damaged image data and is left as it is.");
+}
+
 }  // namespace
 
 void removeComments(Run& run) {
@@ -39,6 +47,7 @@ void removeLastComment(Run& run) {
   if (spot.startOffset == 0) return;
   placeFirstLine(run, Pass::lastComment, Operation::remove);
   const bool ask = !s.removeNoPrompt;
+  if (spot.inCutBlock && !spot.beforeTrailer) refuseInCutBlock(run);
   if (spot.beforeTrailer) {
     if (ask && !confirmRemoval(run, spot, RemovalWay::truncate)) return;
     // The cut cannot be undone (what it removes is not kept), so the change is complete
@@ -69,6 +78,8 @@ void removeNumberedComment(Run& run) {
   }
   const CommentSpot spot = run.commentTable.spots[static_cast<std::size_t>(n)];
   const std::string number = std::to_string(n);
+  // A later comment follows it, so more than the trailer and filler.
+  if (spot.inCutBlock) refuseInCutBlock(run);
   if (spot.blank) {
     run.console.writeLine("NOTE: Comment #" + number +
                           " is already blank and unsafe to remove by truncation.");
