@@ -72,8 +72,7 @@ class File {
   // The gate: a lock apart from the file's contents that a run passes through on its way to
   // tryLock. A run that waits to change the file holds it exclusive while it waits, so that
   // readers that come after it wait behind it; readers take it shared and give it up once
-  // they hold their lock. True where the host keeps no such lock (Windows: the gate is
-  // always open there).
+  // they hold their lock. True where the host keeps no locks.
   bool tryLockGate(FileLock kind);
   void unlockGate();
   NativeHandle descriptor() const { return fd_; }
