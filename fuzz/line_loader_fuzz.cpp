@@ -90,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool rung = false;
   for (int j = 1; j <= std::min<int>(table.commentsFound, 9) && startLine < viewerLineLimit; ++j) {
     const CommentSpot& spot = table.spots[j];
-    const ReferenceComment ref = referenceComment(file, static_cast<std::size_t>(spot.startOffset));
-    FUZZ_CHECK(ref.ok);
+    const ReferenceComment ref = blockComment(file, static_cast<std::size_t>(spot.startOffset));
+    FUZZ_CHECK(ref.ok && ref.endOffset == spot.endOffset);
     const int bellsBefore = r.console.bellCount();
     FUZZ_CHECK(r.call([&](Run& run) { loadCommentLines(run, spot.startOffset, startLine); }));
     checkLoad(r, ref.data, startLine, bellsBefore, rung);

@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CommentSpot spot = r.run.commentTable.spots[j];
     const std::size_t limit = 256;
     const std::vector<std::uint8_t> start = commentDataStart(*r.run.gifFile, spot, limit);
-    const ReferenceComment ref = referenceComment(file, static_cast<std::size_t>(spot.startOffset));
-    FUZZ_CHECK(ref.ok);
+    const ReferenceComment ref = blockComment(file, static_cast<std::size_t>(spot.startOffset));
+    FUZZ_CHECK(ref.ok && ref.endOffset == spot.endOffset);
     FUZZ_CHECK(start.size() == std::min(limit, ref.data.size()));
     FUZZ_CHECK(std::equal(start.begin(), start.end(), ref.data.begin()));
 

@@ -109,7 +109,7 @@ FUZZ_CHECKER std::vector<ListedComment> referenceList(const Bytes& file) {
     std::size_t i = pairsFrom;
     for (; i + 1 < size; ++i) {
       if (file[i] != 0x21 || file[i + 1] != 0xFE) continue;
-      const ReferenceComment ref = referenceComment(file, i);
+      const ReferenceComment ref = pairComment(file, i);
       if (!ref.ok) continue;
       list.push_back({i, static_cast<std::size_t>(ref.endOffset), ref.blank});
       break;

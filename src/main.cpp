@@ -5,14 +5,18 @@
 #include "driver/command_line.h"
 #include "driver/main_sequence.h"
 #include "driver/version.h"
+#include "machine/machine_run.h"
+#include "machine/options.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "screen/console_factory.h"
 
 int main(int argc, char** argv) {
-  const gifscrib::CommandLine line =
-      gifscrib::readCommandWords(gifscrib::programArguments(argc, argv));
+  const std::vector<std::string> words = gifscrib::programArguments(argc, argv);
+  // A machine run has no screen: it is dispatched before anything of the console.
+  if (gifscrib::isMachineRun(words)) return gifscrib::runMachine(words);
+  const gifscrib::CommandLine line = gifscrib::readCommandWords(words);
   if (gifscrib::asksForVersion(line)) return gifscrib::writeVersion();  // before any screen
   gifscrib::ignoreFileSizeSignal();
   // Before the terminal is opened, so that no signal can end the program while the
@@ -21,5 +25,7 @@ int main(int argc, char** argv) {
   const std::unique_ptr<gifscrib::Console> console = gifscrib::openProgramConsole();
   const int exitCode = gifscrib::runGifscrib(*console, line);
   console->atExit();
-  return exitCode;
+  // A run that did its work but could not show it has failed all the same.
+  const int outputFailure = console->outputFailureCode();
+  return exitCode == 0 && outputFailure != 0 ? outputFailure : exitCode;
 }

@@ -421,16 +421,18 @@ class Run:
 
 
 class End(Exception):
-    """The run ends here (a problem line or finish)."""
+    """The run ends here with a problem line (exit code 1)."""
 
 
 def run_once(files, gif_name, op, key):
     """The files after one run, and the run (its events and confirmations)."""
     run = Run(files, gif_name, op, key)
+    run.exit_code = 0
     try:
         _main_sequence(run)
     except End as end:
         run.events.append("end: " + str(end))
+        run.exit_code = 1  # every End is a PROBLEM line
     return run.files, run
 
 
@@ -584,9 +586,14 @@ def _embed(run):
         raise End("/t- would overwrite a block")
     gif = gif[:z]
     start = max(z - 2 if op.before else z - 1, SIGNATURE)
+    # Only a trailer is written over: a file that does not end in one keeps every byte,
+    # the comment and a trailer going behind them.
+    ends_in_trailer = z > SIGNATURE and gif[z - 1] == TRAILER
+    if not ends_in_trailer:
+        start = max(start, z)
     text = run.files[op.text_name] if op.text_kind == "file" else b""
     new = embedded_bytes(op, text)
-    if op.after:
+    if op.after and ends_in_trailer:
         new = b"\x00" + new
     out = bytearray(gif[:start]) + new
     out[4] = ord("9")

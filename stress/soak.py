@@ -203,11 +203,11 @@ def waiting_for_key(pid):
 
 def run_program(args, cwd, key, timeout=60):
     """Runs the program without a terminal; gives key at its first wait for a key.
-    Returns (exit code, transcript)."""
+    Returns (exit code, transcript): the transcript is its standard output."""
     err = tempfile.TemporaryFile()
     stdin = subprocess.PIPE if key is not None else subprocess.DEVNULL
     proc = subprocess.Popen([program()] + args, cwd=cwd, stdin=stdin,
-                            stdout=subprocess.DEVNULL, stderr=err)
+                            stdout=err, stderr=subprocess.DEVNULL)
     deadline = time.monotonic() + timeout
     if key is not None:
         while proc.poll() is None:
@@ -229,6 +229,11 @@ def run_program(args, cwd, key, timeout=60):
         code = "timeout"
     err.seek(0)
     return code, err.read().decode("utf-8", "replace")
+
+
+def problem_exit_code(transcript):
+    """The exit code of a run that wrote this transcript: 1 after a PROBLEM line."""
+    return 1 if "\nPROBLEM: " in transcript else 0
 
 
 def probe_program():
@@ -457,8 +462,8 @@ def sequence(seed, stop_at=None, keep=None, log=None):
                 STATS[re.sub(r"(at|seed) \d+|[0-9#]+\.TXT|BK\d", "", e).strip()] += 1
             got = read_dir(work)
             problems = []
-            if code != 0:
-                problems.append("exit code %s" % code)
+            if code != mrun.exit_code:
+                problems.append("exit code %s, not %s" % (code, mrun.exit_code))
             if "Runtime error" in transcript:
                 problems.append("a run-time error")
             if got != want:
@@ -551,7 +556,7 @@ def parallel(seed, keep=False):
             expect = model.data_of(b"GIF89a" + bytes(7) + data, probe[0])
             err = tempfile.TemporaryFile()
             p = subprocess.Popen([program()] + args, cwd=work, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.DEVNULL, stderr=err)
+                                 stdout=err, stderr=subprocess.DEVNULL)
             procs.append((p, err, expect, args))
             if keep:
                 print("  gifscrib " + " ".join(shell_quote(a) for a in args))
@@ -561,7 +566,7 @@ def parallel(seed, keep=False):
             args = rng.choice([["pic"], ["pic", "/x"]])
             err = tempfile.TemporaryFile()
             p = subprocess.Popen([program()] + args, cwd=work, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.DEVNULL, stderr=err)
+                                 stdout=err, stderr=subprocess.DEVNULL)
             procs.append((p, err, None, args))
         completed = list(before)
         problems = []
@@ -569,7 +574,7 @@ def parallel(seed, keep=False):
             code = p.wait(120)
             err.seek(0)
             transcript = err.read().decode("utf-8", "replace")
-            if code != 0:
+            if code != problem_exit_code(transcript):
                 problems.append("gifscrib %s: exit code %s" % (" ".join(args), code))
             if keep:
                 print("gifscrib %s:\n%s" % (" ".join(shell_quote(a) for a in args), transcript))
@@ -624,14 +629,14 @@ def mixed(seed, keep=False):
         for op, args in requests:
             err = tempfile.TemporaryFile()
             p = subprocess.Popen([program()] + args, cwd=work, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.DEVNULL, stderr=err)
+                                 stdout=err, stderr=subprocess.DEVNULL)
             procs.append((p, err, args))
         problems = []
         for p, err, args in procs:
             code = p.wait(120)
             err.seek(0)
             transcript = err.read().decode("utf-8", "replace")
-            if code != 0:
+            if code != problem_exit_code(transcript):
                 problems.append("gifscrib %s: exit code %s" % (" ".join(args), code))
             if keep:
                 print("gifscrib %s:\n%s" % (" ".join(shell_quote(a) for a in args), transcript))

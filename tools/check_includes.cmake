@@ -1,16 +1,17 @@
 # Fails when an include in the source tree points up. The parts stand in this order, each
 # including only itself and what is below it:
-#   driver > locate > {ops, viewer} > {gif, run} > screen > platform > base
-# ops and viewer do not include each other; gif includes only gif/, run/, platform/ and
-# base/. base/ includes only base/, and every part may include it. main.cpp may include
-# anything.
+#   driver > machine > locate > {ops, viewer} > {gif, run} > screen > platform > base
+# machine does not include viewer; ops and viewer do not include each other; gif includes
+# only gif/, run/, platform/ and base/. base/ includes only base/, and every part may
+# include it. main.cpp may include anything.
 #   cmake -DSOURCE_DIR=<dir holding driver/, locate/, ...> -P check_includes.cmake
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "SOURCE_DIR is not a directory")
 endif()
 
-set(allowed_driver driver locate ops viewer gif run screen platform base)
+set(allowed_driver driver machine locate ops viewer gif run screen platform base)
+set(allowed_machine machine locate ops gif run screen platform base)
 set(allowed_locate locate ops viewer gif run screen platform base)
 set(allowed_ops ops gif run screen platform base)
 set(allowed_viewer viewer gif run screen platform base)

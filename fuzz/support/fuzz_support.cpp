@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,12 @@
 
 namespace gifscrib::fuzz {
 namespace {
+
+bool isBlankText(std::span<const std::uint8_t> data) {
+  return std::all_of(data.begin(), data.end(), [](std::uint8_t b) {
+    return b == 7 || b == 8 || b == 9 || b == 10 || b == 13 || b == 0x1A || b == ' ';
+  });
+}
 
 std::string makeDirectory() {
   // Memory-backed when the host has it: every input is written to a file.
@@ -92,7 +99,7 @@ void FuzzRun::openGif(const std::string& name) {
   FUZZ_CHECK(run.gifFile.has_value());
 }
 
-ReferenceComment referenceComment(std::span<const std::uint8_t> file, std::size_t candidate) {
+ReferenceComment pairComment(std::span<const std::uint8_t> file, std::size_t candidate) {
   ReferenceComment c;
   const std::size_t size = file.size();
   std::size_t at = candidate + 2;  // the first size byte
@@ -116,10 +123,31 @@ ReferenceComment referenceComment(std::span<const std::uint8_t> file, std::size_
   if (at + 1 >= size) return c;  // a byte must follow the terminator
   c.ok = true;
   c.endOffset = static_cast<std::int64_t>(at);
-  c.blank = true;
-  for (std::uint8_t b : c.data) {
-    if (b != 7 && b != 8 && b != 9 && b != 10 && b != 13 && b != 0x1A && b != ' ') c.blank = false;
+  c.blank = isBlankText(c.data);
+  return c;
+}
+
+ReferenceComment blockComment(std::span<const std::uint8_t> file, std::size_t start) {
+  ReferenceComment c;
+  const std::size_t size = file.size();
+  std::size_t at = start + 2;  // the first size byte
+  if (at >= size) return c;
+  if (file[at] == 0x00) {
+    // The empty form: a zero size byte and then the terminator.
+    if (at + 1 >= size || file[at + 1] != 0x00) return c;
+    at += 1;
+  } else {
+    while (file[at] != 0x00) {
+      const std::size_t length = file[at];
+      if (at + length + 1 >= size) return c;  // the data and the next size byte must exist
+      c.data.insert(c.data.end(), file.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                    file.begin() + static_cast<std::ptrdiff_t>(at + length) + 1);
+      at += length + 1;
+    }
   }
+  c.ok = true;
+  c.endOffset = static_cast<std::int64_t>(at);
+  c.blank = isBlankText(c.data);
   return c;
 }
 

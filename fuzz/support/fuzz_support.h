@@ -69,15 +69,23 @@ struct FuzzRun {
   std::string report;
 };
 
-// The data bytes of the comment extension at candidate (its 0x21) when the bytes form a
-// valid one by the locator's rules, worked out on the buffer alone; ok is false
-// otherwise. Used as the reference the program's file-based validation is held to.
+// A comment extension worked out on the buffer alone, held against what the program reads
+// from the file: its data bytes, its terminator and whether it is blank.
 struct ReferenceComment {
   bool ok = false;
   std::int64_t endOffset = 0;
   bool blank = false;
   Bytes data;
 };
-ReferenceComment referenceComment(std::span<const std::uint8_t> file, std::size_t candidate);
+
+// The comment extension at candidate (its 0x21) when the bytes form a valid one by the
+// pair rule (where the file's blocks cannot be followed); ok is false otherwise.
+ReferenceComment pairComment(std::span<const std::uint8_t> file, std::size_t candidate);
+
+// The comment extension at start (its 0x21) read by its structure alone, as the block walk
+// reads it: the sub-blocks up to the zero size byte, any data byte allowed (the empty
+// form 21 FE 00 00 included). ok is false when the file ends before the terminator. Every
+// comment a search finds, by either rule, reads so.
+ReferenceComment blockComment(std::span<const std::uint8_t> file, std::size_t start);
 
 }  // namespace gifscrib::fuzz

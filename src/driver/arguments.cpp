@@ -5,6 +5,7 @@
 
 #include "gif/format.h"
 #include "platform/dos_path.h"
+#include "platform/file_names.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -32,9 +33,9 @@ bool hasGifSignature(File& file) {
 }
 
 // Opens a candidate, tests its signature and closes it again. A candidate that cannot be
-// opened for reading and writing is not a GIF file.
+// opened for reading is not a GIF file.
 bool namesGifFile(const std::string& name, NameForm form) {
-  std::optional<File> file = File::openReadWrite(name, form);
+  std::optional<File> file = File::openReadOnly(name, form);
   if (!file) return false;
   const bool gif = hasGifSignature(*file);
   file->close();
@@ -44,7 +45,7 @@ bool namesGifFile(const std::string& name, NameForm form) {
 [[noreturn]] void endWithProblem(Run& run, std::string_view line) {
   run.console.lineEnd();
   run.console.writeLine(line);
-  endRun(run);
+  endRunAfterProblem(run);
 }
 
 // A host path is the text file as written (no "." or ".TXT" is tried after it), unless it
@@ -110,17 +111,34 @@ void findGifFile(Run& run) {
   RunSettings& s = run.settings;
   for (int i = 1; i <= run.argCount(); ++i) {
     if (!isFileCandidate(run, i)) continue;
-    // A host path is used as written: neither cut, nor upper-cased, nor given ".GIF".
-    const NameForm form = run.isHostPath(i) ? NameForm::host : NameForm::dos;
-    const std::string name =
-        form == NameForm::host ? run.arg(i) : normaliseGifName(cut(run.arg(i), kNameLimit));
+    // A host path is used as written: neither cut, nor upper-cased, nor given ".GIF". So
+    // is a word written exactly as the GIF file it names is stored.
+    NameForm form = run.isHostPath(i) ? NameForm::host : NameForm::dos;
+    std::string name = run.arg(i);
+    if (form == NameForm::dos && !(nameHasExtension(name) && namesEntryExactly(name) &&
+                                   namesGifFile(name, NameForm::host))) {
+      name = normaliseGifName(cut(name, kNameLimit));
+    } else {
+      form = NameForm::host;
+    }
     if (!namesGifFile(name, form)) continue;  // missing, not openable, or the text file
     if (!s.gifName.empty()) endWithProblem(run, "PROBLEM: Only one GIF file can been specified.");
     s.gifName = name;
     s.gifNameForm = form;
   }
   if (s.gifName.empty()) endWithProblem(run, "PROBLEM: No valid GIF file has been specified.");
-  run.gifFile = File::openReadWriteOrEnd(s.gifName, s.gifNameForm);
+  run.gifFile = File::openReadOnlyOrEnd(s.gifName, s.gifNameForm);
+}
+
+void openGifFileForChange(Run& run) {
+  const RunSettings& s = run.settings;
+  std::optional<File> writable = File::openReadWrite(s.gifName, s.gifNameForm);
+  if (!writable) {
+    reportProblem(run, "PROBLEM: The GIF file  " + s.gifName +
+                           "  cannot be changed (read-only or no permission).");
+  }
+  run.gifFile->close();
+  run.gifFile = std::move(writable);
 }
 
 bool tryTextFile(Run& run, const std::string& name, NameForm form) {
@@ -143,8 +161,12 @@ void findTextFile(Run& run) {
       findHostTextFile(run, run.arg(i));
       continue;
     }
+    const RunSettings& s = run.settings;
+    if (s.gifNameForm == NameForm::host && run.arg(i) == s.gifName) continue;
+    // Written exactly as it is stored, the text file is used as written.
+    if (namesEntryExactly(run.arg(i)) && tryTextFile(run, run.arg(i), NameForm::host)) continue;
     const std::string name = upperDos(cut(run.arg(i), kNameLimit));
-    if (normaliseGifName(name) == run.settings.gifName) continue;
+    if (normaliseGifName(name) == s.gifName) continue;
     if (nameHasExtension(name)) {
       if (!tryTextFile(run, name)) {
         reportProblem(run, "PROBLEM: File  " + name + "  could not be opened.");

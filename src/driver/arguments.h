@@ -20,9 +20,13 @@ bool nameHasExtension(std::string_view name);
 // has no extension. PIC. keeps its empty extension.
 std::string normaliseGifName(std::string_view candidate);
 
-// Finds the one argument that names a GIF file, sets gifName and opens gifFile for
-// reading and writing at byte 0; ends the run when there is none or more than one.
+// Finds the one argument that names a GIF file (one the user may read), sets gifName and
+// opens gifFile for reading; ends the run when there is none or more than one.
 void findGifFile(Run& run);
+
+// For a run that asks for a change: opens gifFile again, for reading and writing, before
+// anything is done. Ends the run with its problem when the user may not write the file.
+void openGifFileForChange(Run& run);
 
 // Opens every other file argument as the text file (trying "." and ".TXT" after a name
 // without extension) and sets textFileName; ends the run when one cannot be opened or a

@@ -93,6 +93,9 @@ void runMainSequence(Run& run) {
   RunSettings& s = run.settings;
   readCommandLine(run);
   if (s.scanAll) runAllCommentsOperations(run);  // the scan ends the run
+  // A run that changes nothing reads the file only, so a file the user may not write can
+  // still be counted, viewed and extracted.
+  if (runMayChangeGif(s)) openGifFileForChange(run);
   // Held from here to the end of the run, when the GIF file is closed.
   lockGifFile(run);
 

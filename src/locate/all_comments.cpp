@@ -12,13 +12,6 @@ namespace {
 
 constexpr std::uint8_t kTableFull = 10;  // the tenth comment stands for "more than nine"
 
-// Moves the cursor from the row below a search's progress line onto its header line and
-// clears that line.
-void returnToHeaderLine(Console& con) {
-  con.setCursor(con.cursorColumn(), con.cursorRow() - 2);
-  con.clearToEndOfRow();
-}
-
 }  // namespace
 
 void findAllComments(Run& run) {
@@ -53,7 +46,7 @@ bool searchAllCommentsInto(ChunkReader& reader, CommentTable& table, ChunkSteps&
 
 void reportNoComments(Run& run) {
   Console& con = run.console;
-  returnToHeaderLine(con);
+  returnToHeaderLine(run);
   con.write(run.settings.gifName);
   con.writeLine(" does not contain any comments.");
   con.clearToEndOfRow();
@@ -63,7 +56,7 @@ void reportCommentCount(Run& run) {
   Console& con = run.console;
   const int found = run.commentTable.commentsFound;
   const bool scanMode = run.settings.scanAll != 0;
-  returnToHeaderLine(con);
+  returnToHeaderLine(run);
   con.write(run.settings.gifName);
   if (scanMode) {
     const std::size_t baseLength =

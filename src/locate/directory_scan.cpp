@@ -33,12 +33,17 @@ void nameFile(RunSettings& s, const FoundFile& found) {
 
 // After a count row the cursor comes down onto that file's old progress line; the note
 // replaces it whole, so no tail of it is left beside a short note.
-void writeNotAGifNote(Run& run) {
+void writeFileNote(Run& run, std::string_view what) {
   Console& con = run.console;
   con.lineEnd();
   con.clearToEndOfRow();
-  con.writeLine("NOTE: " + run.settings.gifName + " is not a valid GIF file.");
+  con.writeLine("NOTE: " + run.settings.gifName + std::string(what));
 }
+
+void writeNotAGifNote(Run& run) { writeFileNote(run, " is not a valid GIF file."); }
+
+// A file the user may not read is passed over with a note of its own.
+void writeUnreadableNote(Run& run) { writeFileNote(run, " cannot be read (no permission)."); }
 
 [[noreturn]] void endScan(Run& run) {
   run.console.lineEnd();
@@ -66,7 +71,11 @@ void scanOpenFile(Run& run) {
 [[noreturn]] void scanOneByOne(Run& run, const ListedDirectory& listed) {
   for (const FoundFile& found : listed.files()) {
     nameFile(run.settings, found);
-    run.gifFile = listed.openReadWriteOrEnd(found);
+    run.gifFile = listed.openForReading(found);
+    if (!run.gifFile) {
+      writeUnreadableNote(run);
+      continue;
+    }
     scanOpenFile(run);
   }
   endScan(run);
@@ -110,6 +119,11 @@ void showSearch(Run& run, ScanWorkers& workers, std::size_t index) {
     const bool underWay = workers.wentOnAfter(i, 1);
     ScanResult& r = workers.result(i);
     if (!underWay && r.failedAt == FailedAt::opening) rethrowFailure(r);
+    if (!underWay && r.unreadable) {
+      writeUnreadableNote(run);
+      workers.release(i);
+      continue;
+    }
     if (!underWay && r.lockedOut) {
       // Another run holds the file: waited for here, and searched on this thread.
       run.gifFile = std::move(r.lockedOut);

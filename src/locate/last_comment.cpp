@@ -43,8 +43,7 @@ void findLastComment(Run& run) {
     return;
   }
   Console& con = run.console;
-  con.setCursor(con.cursorColumn(), con.cursorRow() - 2);
-  con.clearToEndOfRow();
+  returnToHeaderLine(run);
   con.write(run.settings.gifName);
   con.writeLine(" does not contain any comments.");
   con.clearToEndOfRow();
@@ -89,7 +88,7 @@ void checkTrail(Run& run) {
 void reportAbnormalEnd(Run& run) {
   clearPreviousRow(run);
   run.console.writeLine("PROBLEM: The specified GIF file terminates abnormally.");
-  finish(run);
+  finishAfterProblem(run);
 }
 
 }  // namespace gifscrib

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <span>
 #include <system_error>
 
 #include "gif/format.h"
 #include "locate/all_comments.h"
 #include "locate/chunk_reader.h"
+#include "platform/signals.h"
 
 namespace gifscrib {
 namespace {
@@ -42,17 +44,29 @@ class ScanWorkers::WorkerSteps final : public ChunkSteps {
   Slot& slot_;
 };
 
-ScanWorkers::ScanWorkers(const ListedDirectory& listed, int workerCount)
-    : listed_(listed),
-      slots_(std::max<std::size_t>(
-          2, kWindowPerWorker * static_cast<std::size_t>(std::max(1, workerCount)))) {
-  for (int i = 0; i < std::max(1, workerCount); ++i) {
-    try {
-      threads_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      break;  // the host gives no more threads: those started do the work
-    }
+ScanWorkers::ScanWorkers(const ListedDirectory& listed, int workerCount) : listed_(listed) {
+  const int wanted = std::max(1, workerCount);
+  // Short of memory or threads at the start, the pool runs with those that started, or
+  // with none: the screen then searches every file itself.
+  try {
+    std::vector<Slot>(std::max<std::size_t>(2, kWindowPerWorker * static_cast<std::size_t>(wanted)))
+        .swap(slots_);
+    threads_.reserve(static_cast<std::size_t>(wanted));
+  } catch (const std::bad_alloc&) {
+    return;
   }
+  // The workers never take an ending signal: the screen's thread acts on it.
+  startWithEndingSignalsBlocked([&] {
+    for (int i = 0; i < wanted; ++i) {
+      try {
+        threads_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        break;
+      } catch (const std::bad_alloc&) {
+        break;
+      }
+    }
+  });
 }
 
 ScanWorkers::~ScanWorkers() {
@@ -149,7 +163,14 @@ void ScanWorkers::search(std::size_t index, ChunkBuffer& buffer) {
   // carried to the screen, which throws it again where the search would have on one
   // thread.
   try {
-    File gif = listed_.openReadWriteOrEnd(listed_.files()[index]);
+    std::optional<File> opened = listed_.openForReading(listed_.files()[index]);
+    if (!opened) {
+      r.unreadable = true;
+      s.ended.store(true);
+      wakeScreenFor(s, std::numeric_limits<std::int64_t>::max());
+      return;
+    }
+    File& gif = *opened;
     // Shared with other readers while it is searched, as on the screen's thread.
     if (!gif.tryLock(FileLock::shared)) {
       r.lockedOut = std::move(gif);

@@ -37,6 +37,7 @@ enum class FailedAt {
 
 // The end of one file's search.
 struct ScanResult {
+  bool unreadable = false;    // the user may not read the file: it was not opened
   bool gif = false;           // the file begins with a GIF signature
   bool searched = false;      // it holds bytes to search beyond the signature
   std::int64_t fileSize = 0;  // set before the search's first chunk is counted
@@ -53,8 +54,9 @@ struct ScanResult {
 // runs more than a window of files ahead of the screen. Taken by one screen thread.
 class ScanWorkers {
  public:
-  // Starts up to workerCount threads (at least one is tried). The listing must outlive
-  // the workers.
+  // Starts up to workerCount threads (at least one is tried), with the ending signals
+  // blocked in them. Out of memory or threads, fewer start, or none. The listing must
+  // outlive the workers.
   ScanWorkers(const ListedDirectory& listed, int workerCount);
   // Stops the workers after the chunk each is searching and waits for them.
   ~ScanWorkers();

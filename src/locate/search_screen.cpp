@@ -10,6 +10,8 @@ namespace gifscrib {
 void writeSearchHeader(Run& run, std::string_view what) {
   Console& con = run.console;
   con.lineEnd();
+  const int top = con.cursorRow();
+  const long long scrolled = con.rowsScrolled();
   con.write("Searching for ");
   con.write(what);
   con.write(" in ");
@@ -17,6 +19,19 @@ void writeSearchHeader(Run& run, std::string_view what) {
   con.writeLine(" (Spacebar aborts) ... ");
   run.searchCursorX = con.cursorColumn();
   run.searchCursorY = con.cursorRow();
+  // Rows the header scrolled off the top were rows it took.
+  run.searchHeaderRows =
+      std::max(1, run.searchCursorY - top + static_cast<int>(con.rowsScrolled() - scrolled));
+}
+
+void returnToHeaderLine(Run& run) {
+  Console& con = run.console;
+  const int progressRow = con.cursorRow() - 1;
+  const int top = std::max(1, progressRow - run.searchHeaderRows);
+  for (int row = progressRow; row >= top; --row) {
+    con.setCursor(1, row);
+    con.clearToEndOfRow();
+  }
 }
 
 void ProgressLine::show(std::int64_t first, std::int64_t last, std::int64_t fileSize) {
@@ -50,13 +65,16 @@ void ProgressLine::show(std::int64_t first, std::int64_t last, std::int64_t file
       std::memcmp(line, shown_, kLength) == 0) {
     return;
   }
-  con.setCursor(run_.searchCursorX, run_.searchCursorY);
-  con.write(std::string_view(line, kLength));
-  con.clearToEndOfRow();
-  // A line that wraps (a narrow window) may scroll the screen each time: always drawn.
   const bool fits = run_.searchCursorX + static_cast<int>(kLength) <= con.columns();
+  if (fits) {
+    con.setCursor(run_.searchCursorX, run_.searchCursorY);
+    con.write(std::string_view(line, kLength));
+    con.clearToEndOfRow();
+  } else {
+    con.placeText(run_.searchCursorX, run_.searchCursorY, std::string_view(line, kLength));
+  }
   std::memcpy(shown_, line, kLength);
-  shownColumn_ = fits ? con.cursorColumn() : 0;
+  shownColumn_ = con.cursorColumn();
   shownRow_ = con.cursorRow();
 }
 

@@ -13,13 +13,18 @@ namespace gifscrib {
 // An empty line, the header "Searching for <what> in <gifName> (Spacebar aborts) ... ",
 // and the progress position saved at the start of the row below it.
 void writeSearchHeader(Run& run, std::string_view what);
+// From the row below a search's progress line: back to the first row of its header, with
+// every row of the header and of the progress line cleared, so that the line written
+// there in their place leaves nothing of them, however many rows a long name took.
+void returnToHeaderLine(Run& run);
 // The progress line of one search, at the progress position.
 class ProgressLine {
  public:
   explicit ProgressLine(Run& run) : run_(run), droppedSeen_(run.console.rowsDroppedByResize()) {}
   // "Examining specified GIF file: p1-p2 %" for the chunk first .. last of a file of
   // fileSize bytes, each percentage right-aligned in three characters ("  0", " 89",
-  // "100"), then the rest of the row cleared. Nothing but this line may be written to
+  // "100"), then the rest of the row cleared; cut at the right edge of a narrow window,
+  // so that it always takes one row. Nothing but this line may be written to
   // the console while the search runs: a line the row already shows, with the cursor
   // still after it, is not drawn again (most chunks of a large file show the same
   // percentages as the chunk before them).

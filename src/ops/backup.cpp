@@ -44,22 +44,27 @@ void makeBackup(Run& run) {
 
   File& gif = *run.gifFile;
   PartialFile copy;
-  // Created readable by the owner only; it gets the GIF file's permissions once whole.
-  if (!copy.create(name, run.settings.gifNameForm, 0600)) {
+  // Written readable by the owner only; it gets the GIF file's permissions once whole.
+  if (!copy.create(name, run.settings.gifNameForm)) {
     runtimeError(kAccessDenied, "create " + name, "a file of that name exists");
   }
   const std::int64_t size = gif.size();
+  // Only the stretches that hold data are copied: the holes of a sparse file stay holes.
   for (std::int64_t at = 0; at < size;) {
-    const std::int64_t n = copyFilePiece(gif, copy.file(), at, std::min(kCopyPiece, size - at));
-    if (n == 0) runtimeError(kDiskReadError, "read " + gif.hostPath(), "the file became shorter");
-    at += n;
-    stopIfSignalled(run);
+    const std::optional<DataStretch> stretch = nextDataStretch(gif, at, size);
+    if (!stretch) break;
+    for (at = stretch->start; at < stretch->end;) {
+      const std::int64_t n =
+          copyFilePiece(gif, copy.file(), at, std::min(kCopyPiece, stretch->end - at));
+      if (n == 0) runtimeError(kDiskReadError, "read " + gif.hostPath(), "the file became shorter");
+      at += n;
+      stopIfSignalled(run);
+    }
   }
+  copy.file().truncate(size);
   copyFileAttributes(gif, copy.file());
-  copy.file().sync();
-  copy.file().close();
+  copy.place();
   run.console.writeLine("Completed.");
-  copy.keep();
 }
 
 }  // namespace gifscrib

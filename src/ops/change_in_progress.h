@@ -1,5 +1,5 @@
 // What every owner of an unfinished change to a file is built on: the ending signals
-// (SIGINT, SIGTERM, SIGHUP, SIGQUIT) held back for the owner's whole life. As the owner's
+// (signals.h) held back for the owner's whole life. As the owner's
 // base it is in place before the owner records or creates anything, and it ends only after
 // the owner's destructor has undone what was not completed, so a signal that arrives
 // during a change is acted on once the files are as they were, or the change complete.

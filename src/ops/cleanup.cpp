@@ -77,6 +77,7 @@ void stampOne(Run& run, const std::uint8_t (&signature)[kSignatureSize], char ve
   ChangeGuard change(*run.gifFile);
   change.keep(kVersionOffset, 1);
   run.gifFile->writeByteAt(kVersionOffset, static_cast<std::uint8_t>(version));
+  change.complete();
   con.lineEnd();
   con.writeLine("GIF type of the specified GIF file set to " + wanted + ".");
   change.commit();
@@ -113,15 +114,15 @@ void cleanTrailingBytesWithin(Run& run, ChangeGuard& change) {
     // Cutting would leave a bare signature: the file is no GIF to repair, so it stays.
     con.writeLine(
         "PROBLEM: The specified GIF file has only 00h and 1Ah bytes after its signature.");
-    finish(run);
+    finishAfterProblem(run);
   }
   con.writeLine("Removing extraneous bytes (beyond GIF terminator) from specified GIF file  ...");
-  // Keeping what the cut removes lets a failure later in the change put it back. A tail
-  // too varied to keep compactly stays cut once cut: the cut is then a change of its own.
-  const bool tailKept = change.keepRuns(*kept + 1, fileSize - (*kept + 1));
+  // What the cut removes goes into the journal, so the change can put it back.
+  change.keepRange(*kept + 1, fileSize - (*kept + 1));
   gif.truncate(*kept + 1);
-  if (!tailKept) change.restart();
-  if (!embedding) con.writeLine("Completed.");
+  if (embedding) return;
+  change.complete();
+  con.writeLine("Completed.");
 }
 
 std::int64_t trailingFillerStart(File& gif) {

@@ -17,29 +17,16 @@ namespace {
 constexpr std::size_t kCommentPiece = 1 << 20;  // text read and comment written in pieces
 constexpr std::uint8_t kFullSize = 255;
 
-// The comment's bytes in file order from its first offset. Those that fall behind the
-// file's old end are written as they come, in large pieces; the few that fall on old
-// content are held back, to be written last.
+// The comment's bytes in file order from its first offset, written in large pieces.
 class CommentWriter {
  public:
-  CommentWriter(File& gif, std::int64_t start, std::int64_t oldEnd)
-      : gif_(gif),
-        next_(start),
-        oldEnd_(oldEnd),
-        headStart_(start),
-        pieceStart_(std::max(start, oldEnd)) {
+  CommentWriter(File& gif, std::int64_t start) : gif_(gif), pieceStart_(start) {
     piece_.reserve(kCommentPiece + 2 * kFullSize);
   }
 
-  void put(std::uint8_t byte) { put(std::span<const std::uint8_t>(&byte, 1)); }
+  void put(std::uint8_t byte) { piece_.push_back(byte); }
   void put(std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty() && next_ < oldEnd_) {
-      head_.push_back(bytes.front());
-      bytes = bytes.subspan(1);
-      ++next_;
-    }
     piece_.insert(piece_.end(), bytes.begin(), bytes.end());
-    next_ += static_cast<std::int64_t>(bytes.size());
     if (piece_.size() >= kCommentPiece) flush();
   }
   void flush() {
@@ -49,15 +36,8 @@ class CommentWriter {
     piece_.clear();
   }
 
-  std::int64_t headStart() const { return headStart_; }
-  const std::vector<std::uint8_t>& head() const { return head_; }
-
  private:
   File& gif_;
-  std::int64_t next_;
-  std::int64_t oldEnd_;
-  std::int64_t headStart_;
-  std::vector<std::uint8_t> head_;
   std::int64_t pieceStart_;
   std::vector<std::uint8_t> piece_;
 };
@@ -209,9 +189,21 @@ void embedComment(Run& run) {
   const std::int64_t cleanedSize = gif.size();
 
   announce(run);
-  const std::int64_t start = embeddingStart(cleanedSize, placementFor(s));
-  CommentWriter out(gif, start, cleanedSize);
-  if (placementFor(s) == Placement::afterTrailer) out.put(0x00);
+  // Only the trailer (and with /t- the spare byte before it) is written over: a file
+  // that does not end in one gets the comment and a trailer behind its last byte.
+  std::int64_t start = embeddingStart(cleanedSize, placementFor(s));
+  const bool endsInTrailer =
+      cleanedSize > kSignatureSize && gif.readByteAt(cleanedSize - 1) == kTrailer;
+  if (!endsInTrailer) start = std::max(start, cleanedSize);
+  // The bytes written over, and the size the comment is appended to, are in the journal
+  // before anything is written.
+  guard.keep(kVersionOffset, 1, ChangeGuard::moreKeeps);
+  if (start < cleanedSize) {
+    guard.keep(start, static_cast<std::size_t>(cleanedSize - start), ChangeGuard::moreKeeps);
+  }
+  guard.keepSize();
+  CommentWriter out(gif, start);
+  if (placementFor(s) == Placement::afterTrailer && endsInTrailer) out.put(0x00);
   out.put(kExtensionIntroducer);
   out.put(kCommentLabel);
 
@@ -230,16 +222,9 @@ void embedComment(Run& run) {
   const std::uint8_t end[] = {kBlockTerminator, kTrailer};
   out.put(end);
   out.flush();
-  // Everything behind the old end is on the disk before the old content changes.
-  gif.sync();
   if (fromFile) run.textFile->close();
-
-  guard.keep(kVersionOffset, 1);
   gif.writeByteAt(kVersionOffset, '9');
-  if (!out.head().empty()) {
-    guard.keep(out.headStart(), out.head().size());
-    gif.writeAt(out.headStart(), out.head());
-  }
+  guard.complete();
   run.console.writeLine("Completed.");
   guard.commit();
 }

@@ -16,9 +16,10 @@ enum class Placement { overTrailer, afterTrailer, beforeTrailer };
 Placement placementFor(const RunSettings& settings);
 
 // Cleans the end of the GIF file, appends the comment (with the line breaks and tail trim
-// the settings ask for) and sets the version to 89a, announcing it on the screen. The new
-// bytes go behind the old end first and the few that replace old content last; a failure
-// on the way puts the file back and ends the run with the run-time error report. With /t-
+// the settings ask for) and sets the version to 89a, announcing it on the screen. Only the
+// trailer (with /t- also the spare byte before it) is written over: a file that does not
+// end in a trailer gets the comment and a trailer behind its last byte. A failure on the
+// way puts the file back and ends the run with the run-time error report. With /t-
 // on a file whose byte before the trailer ends its last block, nothing is changed and the
 // run ends with a problem line.
 void embedComment(Run& run);

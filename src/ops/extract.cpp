@@ -10,6 +10,7 @@
 #include "ops/partial_file.h"
 #include "platform/directory.h"
 #include "platform/file.h"
+#include "platform/file_copy.h"
 #include "platform/file_names.h"
 #include "run/first_line.h"
 #include "run/run_end.h"
@@ -89,7 +90,7 @@ void extractComment(Run& run) {
   Console& con = run.console;
   if (!created) {
     con.writeLine("PROBLEM: To continue, you must delete at least one existing extraction file.");
-    finish(run);
+    finishAfterProblem(run);
   }
   if (lastRequested) {
     con.writeLine("Extracting Last Comment to " + name + " ...");
@@ -100,9 +101,10 @@ void extractComment(Run& run) {
   const std::int64_t start =
       lastRequested ? run.lastComment.startOffset : run.commentTable.spots[number].startOffset;
   copyCommentData(run, start, out.file());
-  out.file().close();
+  // No wider than the GIF file: a comment of a private file stays private.
+  copyFilePermissions(*run.gifFile, out.file());
+  out.place();
   con.writeLine("Completed.");
-  out.keep();
 }
 
 }  // namespace gifscrib

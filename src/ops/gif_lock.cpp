@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ops/journal.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -18,8 +19,10 @@ bool runMayChangeGif(const RunSettings& s) {
 }
 
 void lockGifFile(Run& run) {
-  const FileLock kind = runMayChangeGif(run.settings) ? FileLock::exclusive : FileLock::shared;
-  waitForGifLock(run, *run.gifFile, kind);
+  const bool mayChange = runMayChangeGif(run.settings);
+  waitForGifLock(run, *run.gifFile, mayChange ? FileLock::exclusive : FileLock::shared);
+  // Held by this run now: a journal beside the file is a leftover, none of a live run's.
+  recoverInterruptedChange(run, mayChange);
 }
 
 GifLockAttempt::GifLockAttempt(File& file, FileLock kind) : file_(file), kind_(kind) {}

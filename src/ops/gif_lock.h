@@ -13,7 +13,8 @@ namespace gifscrib {
 bool runMayChangeGif(const RunSettings& settings);
 
 // Locks the run's GIF file, exclusive when the run may change it, shared otherwise (see
-// waitForGifLock).
+// waitForGifLock); then a change a killed run left unfinished is undone, or reported by a
+// run that only reads (recoverInterruptedChange).
 void lockGifFile(Run& run);
 
 // Taking the lock through the gate (File::tryLockGate), so that a run that waits to change

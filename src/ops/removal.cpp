@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t kPreviewChars = 255;
 constexpr int kPreviewLines = 10;
-constexpr std::size_t kErasePiece = 64 * 1024;
+constexpr std::size_t kErasePiece = 4 << 20;  // each piece's old bytes synced to the journal
 constexpr std::size_t kPreviewBuffer = 4096;
 
 constexpr std::uint8_t kBel = 0x07;
@@ -50,11 +50,7 @@ void removeLastComment(Run& run) {
   if (spot.inCutBlock && !spot.beforeTrailer) refuseInCutBlock(run);
   if (spot.beforeTrailer) {
     if (ask && !confirmRemoval(run, spot, RemovalWay::truncate)) return;
-    // The cut cannot be undone (what it removes is not kept), so the change is complete
-    // with it and the line, made beforehand, follows.
-    const std::string doneLine = s.gifName + " truncated from start of Last Comment.";
-    truncateAtComment(run);
-    run.console.writeLine(doneLine);
+    truncateAtComment(run, s.gifName + " truncated from start of Last Comment.");
   } else if (spot.blank) {
     run.console.writeLine(
         "NOTE: The Last Comment is already blank and unsafe to remove by truncation.");
@@ -62,6 +58,7 @@ void removeLastComment(Run& run) {
     if (ask && !confirmRemoval(run, spot, RemovalWay::erase)) return;
     ChangeGuard change(*run.gifFile);
     eraseComment(run, spot, change);
+    change.complete();
     run.console.writeLine("Last comment erased (unsafe to remove by truncation).");
     change.commit();
   }
@@ -88,6 +85,7 @@ void removeNumberedComment(Run& run) {
   if (!confirmRemoval(run, spot, RemovalWay::erase)) return;
   ChangeGuard change(*run.gifFile);
   eraseComment(run, spot, change);
+  change.complete();
   run.console.writeLine("Comment #" + number + " erased (unsafe to remove by truncation).");
   change.commit();
 }
@@ -155,7 +153,7 @@ std::pair<std::size_t, int> previewCharacter(Console& con, std::span<const std::
       if (joins) {
         con.markPreviousCell(bytes);
       } else {
-        con.writeGlyph(Cell{first, 0, con.glyphs().intern(" " + std::string(bytes), 1)});
+        con.writeGlyph(Cell{first, 0, con.glyphs().intern(std::string(" ").append(bytes), 1)});
       }
       break;
     case CharKind::wide: con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 2)}); break;
@@ -239,16 +237,17 @@ void showCommentPreview(Console& con, std::span<const std::uint8_t> data, Previe
   }
 }
 
-void truncateAtComment(Run& run) {
+void truncateAtComment(Run& run, const std::string& doneLine) {
   File& gif = *run.gifFile;
   const std::int64_t start = run.lastComment.startOffset;
   ChangeGuard guard(gif);
-  guard.keep(start, 1);
+  // Everything the cut takes goes into the journal first, the comment and what follows.
+  guard.keep(start, 1, ChangeGuard::moreKeeps);
+  guard.keepRange(start + 1, gif.size() - (start + 1));
   gif.writeByteAt(start, kTrailer);
-  // The new trailer is on the disk before the cut, so the file ends in a trailer
-  // whichever of the two survives a crash.
-  gif.sync();
   gif.truncate(start + 1);
+  guard.complete();
+  run.console.writeLine(doneLine);
   guard.commit();
 }
 

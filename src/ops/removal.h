@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "ops/change_guard.h"
@@ -44,9 +45,9 @@ enum class PreviewText { cp437, utf8 };
 void showCommentPreview(Console& console, std::span<const std::uint8_t> data,
                         PreviewText text = PreviewText::cp437, bool whole = true);
 
-// Writes the trailer over the last comment's introducer and cuts the file behind it: a
-// change of its own, complete once the file is cut.
-void truncateAtComment(Run& run);
+// Writes the trailer over the last comment's introducer and cuts the file behind it, then
+// writes doneLine: a change of its own.
+void truncateAtComment(Run& run, const std::string& doneLine);
 // Overwrites every data byte of the comment with a space, as part of change; sizes and
 // terminator stay.
 void eraseComment(Run& run, const CommentSpot& target, ChangeGuard& guard);

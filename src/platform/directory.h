@@ -1,6 +1,7 @@
 // The current directory in DOS form, changing it, whether a name exists, and directory
 // searches. Names are DOS names (see dos_path.h).
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,8 +38,8 @@ class SavedDirectory {
   void restore();
 
  private:
-  NativeHandle fd_ = kNoHandle;
-  std::string path_;
+  struct Held;  // what the host keeps to find the directory again
+  std::unique_ptr<Held> held_;
 };
 
 // Whether an entry of this name exists, ignoring case, whatever its kind. nullopt when
@@ -65,12 +66,14 @@ class ListedDirectory {
   ListedDirectory& operator=(const ListedDirectory&) = delete;
 
   const std::vector<FoundFile>& files() const { return files_; }
-  // Opens a listed file for reading and writing (File::openListedReadWriteOrEnd).
-  File openReadWriteOrEnd(const FoundFile& file) const;
+  // Opens a listed file for reading; nullopt when the user may not read it
+  // (File::openListedForReading).
+  std::optional<File> openForReading(const FoundFile& file) const;
 
  private:
+  struct Held;  // what the host keeps open of the directory while its files are opened
   std::string hostDir_;
-  NativeHandle fd_ = kNoHandle;  // the directory, for opening the files by name (POSIX)
+  std::unique_ptr<Held> held_;
   std::vector<FoundFile> files_;
 };
 

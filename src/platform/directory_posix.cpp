@@ -57,17 +57,24 @@ void restoreHostDirectory(const std::string& hostDir) {
   }
 }
 
-SavedDirectory::SavedDirectory() : path_(currentHostDirectory()) {
-  fd_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+// The directory held open, and its path for when it cannot be.
+struct SavedDirectory::Held {
+  int fd = -1;
+  std::string path;
+};
+
+SavedDirectory::SavedDirectory() : held_(std::make_unique<Held>()) {
+  held_->path = currentHostDirectory();
+  held_->fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 SavedDirectory::~SavedDirectory() {
-  if (fd_ >= 0) ::close(fd_);
+  if (held_->fd >= 0) ::close(held_->fd);
 }
 
 void SavedDirectory::restore() {
-  if (fd_ >= 0 && ::fchdir(fd_) == 0) return;
-  restoreHostDirectory(path_);
+  if (held_->fd >= 0 && ::fchdir(held_->fd) == 0) return;
+  restoreHostDirectory(held_->path);
 }
 
 std::optional<bool> dosNameExists(std::string_view dosName) {
@@ -139,36 +146,42 @@ int collectMatches(DIR* dir, const std::string& hostDir, std::string_view extens
 
 }  // namespace
 
+// The directory, for opening the files by name within it.
+struct ListedDirectory::Held {
+  int fd = -1;
+};
+
 ListedDirectory::ListedDirectory(const std::string& hostDir, std::string_view extension)
-    : hostDir_(hostDir.empty() ? std::string(".") : hostDir) {
+    : hostDir_(hostDir.empty() ? std::string(".") : hostDir), held_(std::make_unique<Held>()) {
+  int& fd = held_->fd;
   DIR* dir = opendir(hostDir_.c_str());
   if (dir == nullptr) {
     const int err = errno;
     runtimeError(err == ENOENT || err == ENOTDIR ? kPathNotFound : kAccessDenied,
                  "list directory " + hostDir_, std::strerror(err));
   }
-  fd_ = fcntl(dirfd(dir), F_DUPFD_CLOEXEC, 0);
-  if (fd_ < 0) {
+  fd = fcntl(dirfd(dir), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
     const int err = errno;
     closedir(dir);
     runtimeError(kTooManyOpenFiles, "list directory " + hostDir_, std::strerror(err));
   }
   if (const int err = collectMatches(dir, hostDir_, extension, files_); err != 0) {
-    ::close(fd_);
-    fd_ = -1;
+    ::close(fd);
+    fd = -1;
     runtimeError(kDiskReadError, "list directory " + hostDir_, std::strerror(err));
   }
 }
 
 ListedDirectory::~ListedDirectory() {
-  if (fd_ >= 0) ::close(fd_);
+  if (held_->fd >= 0) ::close(held_->fd);
 }
 
-File ListedDirectory::openReadWriteOrEnd(const FoundFile& file) const {
+std::optional<File> ListedDirectory::openForReading(const FoundFile& file) const {
   std::string hostPath = hostDir_ == "."          ? file.hostName
                          : hostDir_.back() == '/' ? hostDir_ + file.hostName
                                                   : hostDir_ + '/' + file.hostName;
-  return File::openListedReadWriteOrEnd(fd_, file.hostName, std::move(hostPath));
+  return File::openListedForReading(held_->fd, file.hostName, std::move(hostPath));
 }
 
 }  // namespace gifscrib

@@ -103,11 +103,16 @@ void restoreHostDirectory(const std::string& hostDir) {
   }
 }
 
-SavedDirectory::SavedDirectory() : path_(currentHostDirectory()) {}
+// The directory's path: Windows makes a directory current by its name only.
+struct SavedDirectory::Held {
+  std::string path;
+};
+
+SavedDirectory::SavedDirectory() : held_(std::make_unique<Held>(Held{currentHostDirectory()})) {}
 
 SavedDirectory::~SavedDirectory() = default;
 
-void SavedDirectory::restore() { restoreHostDirectory(path_); }
+void SavedDirectory::restore() { restoreHostDirectory(held_->path); }
 
 std::optional<bool> dosNameExists(std::string_view dosName) {
   auto path = hostPathFor(dosName);
@@ -128,6 +133,9 @@ std::optional<bool> nameExists(std::string_view name, NameForm form) {
   return std::nullopt;
 }
 
+// Nothing: the files are opened by their paths.
+struct ListedDirectory::Held {};
+
 ListedDirectory::ListedDirectory(const std::string& hostDir, std::string_view extension)
     : hostDir_(hostDir.empty() ? std::string(".") : hostDir) {
   const DWORD err = collectMatches(hostDir_, extension, files_);
@@ -142,8 +150,8 @@ ListedDirectory::ListedDirectory(const std::string& hostDir, std::string_view ex
 
 ListedDirectory::~ListedDirectory() = default;
 
-File ListedDirectory::openReadWriteOrEnd(const FoundFile& file) const {
-  return File::openListedReadWriteOrEnd(kNoHandle, file.hostName, joined(hostDir_, file.hostName));
+std::optional<File> ListedDirectory::openForReading(const FoundFile& file) const {
+  return File::openListedForReading(kNoHandle, file.hostName, joined(hostDir_, file.hostName));
 }
 
 }  // namespace gifscrib

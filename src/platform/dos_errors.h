@@ -6,8 +6,8 @@ namespace gifscrib {
 
 // Maps a host error (errno on POSIX, GetLastError() on Windows) to the DOS run-time
 // number for a failed open, read or write.
-int dosErrorForOpen(int hostErrno);
-int dosErrorForRead(int hostErrno);
-int dosErrorForWrite(int hostErrno);
+int dosErrorForOpen(int hostError);
+int dosErrorForRead(int hostError);
+int dosErrorForWrite(int hostError);
 
 }  // namespace gifscrib

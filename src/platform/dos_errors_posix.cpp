@@ -6,8 +6,8 @@
 
 namespace gifscrib {
 
-int dosErrorForOpen(int hostErrno) {
-  switch (hostErrno) {
+int dosErrorForOpen(int hostError) {
+  switch (hostError) {
     case ENOENT: return kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
@@ -21,10 +21,10 @@ int dosErrorForOpen(int hostErrno) {
   }
 }
 
-int dosErrorForRead(int hostErrno) { return hostErrno == EBADF ? kFileNotOpen : kDiskReadError; }
+int dosErrorForRead(int hostError) { return hostError == EBADF ? kFileNotOpen : kDiskReadError; }
 
-int dosErrorForWrite(int hostErrno) {
-  switch (hostErrno) {
+int dosErrorForWrite(int hostError) {
+  switch (hostError) {
     case EBADF: return kFileNotOpen;
     case EACCES:
     case EPERM:

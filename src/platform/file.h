@@ -32,17 +32,25 @@ class File {
   static File openReadWriteOrEnd(std::string_view name, NameForm form = NameForm::dos);
   // The same for a host path, such as one built from a directory listing.
   static File openHostReadWriteOrEnd(const std::string& hostPath);
-  // The same for a file that a directory listing has just shown to be a regular file,
-  // named within the listed directory's open descriptor (hostPath: its name in
-  // messages). Made for reading it through at once: the name is not looked at before
-  // the open, and the descriptor stays non-blocking (which regular files ignore).
-  static File openListedReadWriteOrEnd(NativeHandle directory, const std::string& name,
-                                       std::string hostPath);
+  // The same, for reading only: a run that changes nothing needs no more.
+  static File openReadOnlyOrEnd(std::string_view name, NameForm form = NameForm::dos);
+  // For reading only, a file that a directory listing has just shown to be a regular
+  // file, named within the listed directory's open descriptor (hostPath: its name in
+  // messages); nullopt when the user may not read it. Any other failure ends the run as
+  // above. Made for reading it through at once: the name is not looked at before the
+  // open, and the descriptor stays non-blocking (which regular files ignore).
+  static std::optional<File> openListedForReading(NativeHandle directory, const std::string& name,
+                                                  std::string hostPath);
   // Creates a new file under the name as written (a DOS name or a host path), never
   // replacing an entry that exists (checked by the host at creation); nullopt when one
   // exists. Any other failure ends the run.
   static std::optional<File> createExclusive(std::string_view name, NameForm form = NameForm::dos,
                                              unsigned mode = 0666);
+
+  // Takes over a descriptor of a file this run has just created under hostPath.
+  static File adoptCreated(NativeHandle fd, std::string hostPath) {
+    return File(fd, std::move(hostPath));
+  }
 
   File(File&& other) noexcept;  // move-only: one owner per descriptor
   File& operator=(File&& other) noexcept;

@@ -2,6 +2,7 @@
 // times.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/file.h"
@@ -13,6 +14,17 @@ namespace gifscrib {
 // the fault hook counts each call as one write.
 std::int64_t copyFilePiece(File& from, File& to, std::int64_t offset, std::int64_t count);
 
+// A stretch of a file that holds data, [start, end).
+struct DataStretch {
+  std::int64_t start;
+  std::int64_t end;
+};
+// The first stretch of data at or after offset and below size; nullopt when only a hole
+// (or nothing) is left. Where the host cannot tell holes, all of it is data.
+std::optional<DataStretch> nextDataStretch(File& file, std::int64_t offset, std::int64_t size);
+// Gives to the permission bits of from for reading and writing, no wider than new files
+// of this run may have (the umask); on hosts without them nothing. A failure ends the run.
+void copyFilePermissions(const File& from, File& to);
 // Gives to the permission bits and the access and modification times of from; call it
 // after the last write. A failure ends the run.
 void copyFileAttributes(const File& from, File& to);

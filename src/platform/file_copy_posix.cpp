@@ -51,6 +51,32 @@ std::int64_t copyFilePiece(File& from, File& to, std::int64_t offset, std::int64
   }
 }
 
+std::optional<DataStretch> nextDataStretch(File& file, std::int64_t offset, std::int64_t size) {
+  if (offset >= size) return std::nullopt;
+  const int fd = static_cast<int>(file.descriptor());
+  const off_t data = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+  if (data < 0) {
+    if (errno == ENXIO) return std::nullopt;  // a hole up to the end
+    return DataStretch{offset, size};
+  }
+  if (data >= size) return std::nullopt;
+  const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+  return DataStretch{data, hole < 0 ? size : std::min<std::int64_t>(hole, size)};
+}
+
+void copyFilePermissions(const File& from, File& to) {
+  struct stat st {};
+  if (fstat(from.descriptor(), &st) != 0) {
+    runtimeError(kDiskReadError, "status of " + from.hostPath(), std::strerror(errno));
+  }
+  // The umask can only be read by setting it; the program has one thread doing this.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (fchmod(to.descriptor(), st.st_mode & 0666 & ~mask) != 0) {
+    runtimeError(dosErrorForWrite(errno), "permissions of " + to.hostPath(), std::strerror(errno));
+  }
+}
+
 void copyFileAttributes(const File& from, File& to) {
   struct stat st {};
   if (fstat(from.descriptor(), &st) != 0) {

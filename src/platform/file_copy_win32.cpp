@@ -8,14 +8,11 @@
 #include "base/run_end.h"
 #include "platform/dos_errors.h"
 #include "platform/fault_injection.h"
+#include "platform/handle_win32.h"
 #include "platform/text_win32.h"
+#include "platform/write_all.h"
 
 namespace gifscrib {
-namespace {
-
-HANDLE handleOf(const File& file) { return reinterpret_cast<HANDLE>(file.descriptor()); }
-
-}  // namespace
 
 std::int64_t copyFilePiece(File& from, File& to, std::int64_t offset, std::int64_t count) {
   if (!from.isOpen() || !to.isOpen())
@@ -24,24 +21,23 @@ std::int64_t copyFilePiece(File& from, File& to, std::int64_t offset, std::int64
   std::vector<std::uint8_t> buffer(
       static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, 1 << 20)));
   const std::size_t got = from.readAt(offset, buffer);
-  std::size_t done = 0;
-  while (done < got) {
-    const std::uint64_t at = static_cast<std::uint64_t>(offset) + done;
-    OVERLAPPED where{};
-    where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
-    where.OffsetHigh = static_cast<DWORD>(at >> 32);
-    DWORD put = 0;
-    if (!WriteFile(handleOf(to), buffer.data() + done, static_cast<DWORD>(got - done), &put,
-                   &where)) {
-      const DWORD err = GetLastError();
-      runtimeError(dosErrorForWrite(static_cast<int>(err)), "copy to " + to.hostPath(),
-                   errorText(err));
-    }
-    if (put == 0) runtimeError(kDiskWriteError, "copy to " + to.hostPath(), "nothing written");
-    done += put;
+  const int err = writeAllAt(to.descriptor(), offset, std::span(buffer).first(got));
+  if (err == kNothingWritten)
+    runtimeError(kDiskWriteError, "copy to " + to.hostPath(), "nothing written");
+  if (err != 0) {
+    runtimeError(dosErrorForWrite(err), "copy to " + to.hostPath(),
+                 errorText(static_cast<DWORD>(err)));
   }
   return static_cast<std::int64_t>(got);
 }
+
+std::optional<DataStretch> nextDataStretch(File&, std::int64_t offset, std::int64_t size) {
+  if (offset >= size) return std::nullopt;
+  return DataStretch{offset, size};
+}
+
+// Windows has no permission bits beyond read-only, and a new file is writable.
+void copyFilePermissions(const File&, File&) {}
 
 void copyFileAttributes(const File& from, File& to) {
   FILE_BASIC_INFO info{};

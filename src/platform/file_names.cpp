@@ -19,4 +19,11 @@ std::string_view lastComponent(std::string_view name, NameForm form) {
   return name.substr(directoryPart(name, form).size());
 }
 
+bool namesEntryExactly(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos) return false;
+  const std::optional<std::string> entry = findEntryIgnoringCase(std::string(), name);
+  return entry && *entry == name;
+}
+
 }  // namespace gifscrib

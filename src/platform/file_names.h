@@ -24,6 +24,11 @@ std::string_view directoryPart(std::string_view name, NameForm form);
 // What follows the last separator: the whole name when it has none.
 std::string_view lastComponent(std::string_view name, NameForm form);
 
+// Whether a name of one component (no "/", "\\" or drive) is, case included, the name of
+// an entry of the working directory: a word the DOS rules would find that the user wrote
+// exactly as the host stores it, which is then used in the host form.
+bool namesEntryExactly(std::string_view name);
+
 // Whether the word, taken as a host path exactly as written (relative to the working
 // directory, or absolute), names an existing regular file or directory; links are
 // followed. The question command-line words are put to before the DOS rebuild.

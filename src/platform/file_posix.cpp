@@ -80,16 +80,17 @@ int openRegular(int directory, const std::string& path, int access, Opening open
   return fd;
 }
 
-// openRegular for reading and writing where the run cannot go on without the file;
-// hostPath names it in messages.
-int openHostOrEnd(int directory, const std::string& path, const std::string& hostPath,
+[[noreturn]] void failOpen(const std::string& path, const std::string& hostPath, int err) {
+  if (err == EISDIR) runtimeError(kAccessDenied, "open " + hostPath, "not a regular file");
+  fail(openFailureCode(path, err), "open", hostPath, err);
+}
+
+// openRegular where the run cannot go on without the file; hostPath names it in messages.
+int openHostOrEnd(int directory, const std::string& path, const std::string& hostPath, int access,
                   Opening opening, std::int64_t& size) {
   int err = 0;
-  const int fd = openRegular(directory, path, O_RDWR, opening, err, size);
-  if (fd < 0) {
-    if (err == EISDIR) runtimeError(kAccessDenied, "open " + hostPath, "not a regular file");
-    fail(openFailureCode(path, err), "open", hostPath, err);
-  }
+  const int fd = openRegular(directory, path, access, opening, err, size);
+  if (fd < 0) failOpen(path, hostPath, err);
   return fd;
 }
 
@@ -123,15 +124,26 @@ File File::openReadWriteOrEnd(std::string_view name, NameForm form) {
 
 File File::openHostReadWriteOrEnd(const std::string& hostPath) {
   std::int64_t size = 0;
-  const int fd = openHostOrEnd(AT_FDCWD, hostPath, hostPath, Opening::checkedByName, size);
+  const int fd = openHostOrEnd(AT_FDCWD, hostPath, hostPath, O_RDWR, Opening::checkedByName, size);
   return File(fd, hostPath, size);
 }
 
-File File::openListedReadWriteOrEnd(NativeHandle directory, const std::string& name,
-                                    std::string hostPath) {
+File File::openReadOnlyOrEnd(std::string_view name, NameForm form) {
+  auto path = hostPathOf(name, form);
+  if (!path) runtimeError(kPathNotFound, "open " + std::string(name), "no such path");
+  std::int64_t size = 0;
+  const int fd = openHostOrEnd(AT_FDCWD, *path, *path, O_RDONLY, Opening::checkedByName, size);
+  return File(fd, *path, size);
+}
+
+std::optional<File> File::openListedForReading(NativeHandle directory, const std::string& name,
+                                               std::string hostPath) {
+  int err = 0;
   std::int64_t size = 0;
   const int fd =
-      openHostOrEnd(static_cast<int>(directory), name, hostPath, Opening::listedRegular, size);
+      openRegular(static_cast<int>(directory), name, O_RDONLY, Opening::listedRegular, err, size);
+  if (fd < 0 && (err == EACCES || err == EPERM)) return std::nullopt;
+  if (fd < 0) failOpen(name, hostPath, err);
   return File(fd, std::move(hostPath), size);
 }
 
@@ -139,6 +151,8 @@ std::optional<File> File::createExclusive(std::string_view name, NameForm form, 
   auto path = hostPathOf(name, form);
   if (!path) runtimeError(kPathNotFound, "create " + std::string(name), "no such path");
   if (fileFaultDue()) runtimeError(kAccessDenied, "create " + *path, "injected fault");
+  // Made before the file is: once it exists, nothing may fail before it has its owner.
+  std::string owned = *path;
   int fd;
   do {
     fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
@@ -148,7 +162,7 @@ std::optional<File> File::createExclusive(std::string_view name, NameForm form, 
     const int err = errno;
     fail(openFailureCode(*path, err), "create", *path, err);
   }
-  return File(fd, *path);
+  return File(fd, std::move(owned));
 }
 
 File::File(File&& other) noexcept

@@ -12,6 +12,8 @@ namespace gifscrib {
 bool undoWrite(File& file, std::int64_t offset, std::span<const std::uint8_t> bytes) noexcept;
 // Leaves a file that already has this length alone.
 bool undoTruncate(File& file, std::int64_t length) noexcept;
+// Flushes the file's data to the device.
+bool undoSync(File& file) noexcept;
 // Removes the file the run created as file, which may still be open.
 bool undoCreate(File& file) noexcept;
 

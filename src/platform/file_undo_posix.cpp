@@ -25,6 +25,15 @@ bool undoTruncate(File& file, std::int64_t length) noexcept {
   return rc == 0;
 }
 
+bool undoSync(File& file) noexcept {
+  if (!file.isOpen()) return false;
+  int rc;
+  do {
+    rc = ::fsync(file.descriptor());
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 || errno == EINVAL || errno == EROFS;
+}
+
 bool undoCreate(File& file) noexcept {
   // By name: an open file can be unlinked, and its descriptor is closed by its owner.
   return ::unlink(file.hostPath().c_str()) == 0;

@@ -8,27 +8,19 @@
 #include "platform/dos_errors.h"
 #include "platform/fault_injection.h"
 #include "platform/file_names.h"
+#include "platform/handle_win32.h"
 #include "platform/text_win32.h"
+#include "platform/write_all.h"
 
 namespace gifscrib {
 namespace {
-
-HANDLE handleOf(NativeHandle h) { return reinterpret_cast<HANDLE>(h); }
-NativeHandle nativeOf(HANDLE h) { return reinterpret_cast<NativeHandle>(h); }
 
 [[noreturn]] void fail(int code, std::string_view what, const std::string& path, DWORD err) {
   runtimeError(code, std::string(what) + " " + path, errorText(err));
 }
 
-// ReadFile and WriteFile take at most a DWORD; pieces stay well below it.
+// ReadFile takes at most a DWORD; pieces stay well below it.
 constexpr std::size_t kLargestPiece = std::size_t{1} << 30;
-
-OVERLAPPED at(std::int64_t offset) {
-  OVERLAPPED where{};
-  where.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
-  where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
-  return where;
-}
 
 // "\\.\NUL", "\\.\COM1": what GetFullPathNameW makes of a DOS device name.
 bool namesDevice(const std::wstring& path) { return path.rfind(L"\\\\.\\", 0) == 0; }
@@ -90,20 +82,41 @@ File File::openReadWriteOrEnd(std::string_view name, NameForm form) {
   return openHostReadWriteOrEnd(*path);
 }
 
+namespace {
+
+[[noreturn]] void failOpen(const std::string& hostPath, DWORD err) {
+  if (err == ERROR_DIRECTORY) runtimeError(kAccessDenied, "open " + hostPath, "not a regular file");
+  fail(dosErrorForOpen(static_cast<int>(err)), "open", hostPath, err);
+}
+
+}  // namespace
+
 File File::openHostReadWriteOrEnd(const std::string& hostPath) {
   DWORD err = 0;
   std::int64_t size = 0;
   const HANDLE h = openRegular(hostPath, GENERIC_READ | GENERIC_WRITE, err, size);
-  if (h == INVALID_HANDLE_VALUE) {
-    if (err == ERROR_DIRECTORY)
-      runtimeError(kAccessDenied, "open " + hostPath, "not a regular file");
-    fail(dosErrorForOpen(static_cast<int>(err)), "open", hostPath, err);
-  }
+  if (h == INVALID_HANDLE_VALUE) failOpen(hostPath, err);
   return File(nativeOf(h), hostPath, size);
 }
 
-File File::openListedReadWriteOrEnd(NativeHandle, const std::string&, std::string hostPath) {
-  return openHostReadWriteOrEnd(hostPath);
+File File::openReadOnlyOrEnd(std::string_view name, NameForm form) {
+  auto path = hostPathOf(name, form);
+  if (!path) runtimeError(kPathNotFound, "open " + std::string(name), "no such path");
+  DWORD err = 0;
+  std::int64_t size = 0;
+  const HANDLE h = openRegular(*path, GENERIC_READ, err, size);
+  if (h == INVALID_HANDLE_VALUE) failOpen(*path, err);
+  return File(nativeOf(h), *path, size);
+}
+
+std::optional<File> File::openListedForReading(NativeHandle, const std::string&,
+                                               std::string hostPath) {
+  DWORD err = 0;
+  std::int64_t size = 0;
+  const HANDLE h = openRegular(hostPath, GENERIC_READ, err, size);
+  if (h == INVALID_HANDLE_VALUE && err == ERROR_ACCESS_DENIED) return std::nullopt;
+  if (h == INVALID_HANDLE_VALUE) failOpen(hostPath, err);
+  return File(nativeOf(h), std::move(hostPath), size);
 }
 
 std::optional<File> File::createExclusive(std::string_view name, NameForm form, unsigned mode) {
@@ -120,7 +133,8 @@ std::optional<File> File::createExclusive(std::string_view name, NameForm form, 
     if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return std::nullopt;
     fail(dosErrorForOpen(static_cast<int>(err)), "create", *path, err);
   }
-  return File(nativeOf(h), *path);
+  // Nothing may fail once the file exists and before it has its owner.
+  return File(nativeOf(h), std::move(*path));
 }
 
 File::File(File&& other) noexcept
@@ -163,7 +177,7 @@ std::size_t File::readAt(std::int64_t offset, std::span<std::uint8_t> into) {
   std::size_t done = 0;
   while (done < into.size()) {
     const DWORD want = static_cast<DWORD>(std::min(into.size() - done, kLargestPiece));
-    OVERLAPPED where = at(offset + static_cast<std::int64_t>(done));
+    OVERLAPPED where = overlappedAt(offset + static_cast<std::int64_t>(done));
     DWORD got = 0;
     if (!ReadFile(handleOf(fd_), into.data() + done, want, &got, &where)) {
       const DWORD err = GetLastError();
@@ -179,18 +193,10 @@ std::size_t File::readAt(std::int64_t offset, std::span<std::uint8_t> into) {
 void File::writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (fd_ == kNoHandle) runtimeError(kFileNotOpen, "write " + hostPath_, "file not open");
   if (fileFaultDue()) runtimeError(kDiskWriteError, "write " + hostPath_, "injected fault");
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD want = static_cast<DWORD>(std::min(bytes.size() - done, kLargestPiece));
-    OVERLAPPED where = at(offset + static_cast<std::int64_t>(done));
-    DWORD put = 0;
-    if (!WriteFile(handleOf(fd_), bytes.data() + done, want, &put, &where)) {
-      const DWORD err = GetLastError();
-      fail(dosErrorForWrite(static_cast<int>(err)), "write", hostPath_, err);
-    }
-    if (put == 0) runtimeError(kDiskWriteError, "write " + hostPath_, "nothing written");
-    done += put;
-  }
+  const int err = writeAllAt(fd_, offset, bytes);
+  if (err == kNothingWritten)
+    runtimeError(kDiskWriteError, "write " + hostPath_, "nothing written");
+  if (err != 0) fail(dosErrorForWrite(err), "write", hostPath_, static_cast<DWORD>(err));
 }
 
 void File::truncate(std::int64_t length) {

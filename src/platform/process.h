@@ -24,4 +24,15 @@ bool writeStandardOutput(std::string_view text, std::string& failure);
 // Writes the text to standard error as far as it can; failures are not reported.
 void writeStandardError(std::string_view text);
 
+// How a piece of a stream written to standard output went.
+enum class StreamWrite {
+  written,
+  closed,  // the reader has gone away (a closed pipe): nothing more can reach it
+  failed,  // any other failure (a full disk), described in `failure`
+};
+// Writes all of the UTF-8 text to standard output as one piece of a longer stream, with no
+// flush to the device; a console window (Windows) takes it as its characters. A closed
+// pipe is reported, not raised as a signal.
+StreamWrite writeStandardOutputPiece(std::string_view text, std::string& failure);
+
 }  // namespace gifscrib

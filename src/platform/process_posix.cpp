@@ -31,4 +31,12 @@ bool writeStandardOutput(std::string_view text, std::string& failure) {
 
 void writeStandardError(std::string_view text) { writeAll(STDERR_FILENO, text); }
 
+StreamWrite writeStandardOutputPiece(std::string_view text, std::string& failure) {
+  const int err = writeAll(STDOUT_FILENO, text);
+  if (err == 0) return StreamWrite::written;
+  if (err == EPIPE) return StreamWrite::closed;
+  failure = err == kNothingWritten ? "nothing written" : std::strerror(err);
+  return StreamWrite::failed;
+}
+
 }  // namespace gifscrib

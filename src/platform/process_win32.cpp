@@ -6,7 +6,9 @@
 
 #include "platform/command_tail.h"
 #include "platform/file_names.h"
+#include "platform/handle_win32.h"
 #include "platform/text_win32.h"
+#include "platform/write_all.h"
 
 namespace gifscrib {
 
@@ -49,15 +51,8 @@ namespace {
 DWORD writeAllTo(DWORD which, std::string_view text) {
   const HANDLE h = GetStdHandle(which);
   if (h == INVALID_HANDLE_VALUE || h == nullptr) return ERROR_INVALID_HANDLE;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    DWORD written = 0;
-    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1 << 20));
-    if (!WriteFile(h, text.data() + done, piece, &written, nullptr)) return GetLastError();
-    if (written == 0) return ERROR_WRITE_FAULT;
-    done += written;
-  }
-  return 0;
+  const int err = writeAll(nativeOf(h), text);
+  return err == kNothingWritten ? ERROR_WRITE_FAULT : static_cast<DWORD>(err);
 }
 
 }  // namespace
@@ -69,15 +64,11 @@ bool writeStandardOutput(std::string_view text, std::string& failure) {
   return err == 0;
 }
 
-// Standard error in a console window takes the text as UTF-16: the transcript is UTF-8,
-// which the window's code page would show wrongly.
-void writeStandardError(std::string_view text) {
-  const HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode = 0;
-  if (!GetConsoleMode(h, &mode)) {
-    writeAllTo(STD_ERROR_HANDLE, text);
-    return;
-  }
+namespace {
+
+// A console window takes the text as UTF-16: the text is UTF-8, which the window's code
+// page would show wrongly. 0, or the Win32 error that stopped it.
+DWORD writeConsoleText(HANDLE h, std::string_view text) {
   const int size = static_cast<int>(text.size());
   const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
@@ -86,9 +77,36 @@ void writeStandardError(std::string_view text) {
   while (done < wide.size()) {
     DWORD written = 0;
     const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 1 << 14));
-    if (!WriteConsoleW(h, wide.data() + done, piece, &written, nullptr) || written == 0) return;
+    if (!WriteConsoleW(h, wide.data() + done, piece, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
     done += written;
   }
+  return 0;
+}
+
+bool isConsole(HANDLE h) {
+  DWORD mode = 0;
+  return GetConsoleMode(h, &mode) != 0;
+}
+
+}  // namespace
+
+void writeStandardError(std::string_view text) {
+  const HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
+  if (isConsole(h)) {
+    writeConsoleText(h, text);
+  } else {
+    writeAllTo(STD_ERROR_HANDLE, text);
+  }
+}
+
+StreamWrite writeStandardOutputPiece(std::string_view text, std::string& failure) {
+  const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+  const DWORD err = isConsole(h) ? writeConsoleText(h, text) : writeAllTo(STD_OUTPUT_HANDLE, text);
+  if (err == 0) return StreamWrite::written;
+  if (err == ERROR_NO_DATA || err == ERROR_BROKEN_PIPE) return StreamWrite::closed;
+  failure = errorText(err);
+  return StreamWrite::failed;
 }
 
 }  // namespace gifscrib

@@ -3,10 +3,12 @@
 // undone before one is acted on, and giving the terminal back before the program dies of
 // one.
 #pragma once
+#include <functional>
 
 namespace gifscrib {
 
-// Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT, and the stop signal SIGTSTP, for its
+// Holds back the terminations (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+// SIGALRM, SIGVTALRM, SIGPROF and SIGXCPU), SIGPIPE, and the stop signal SIGTSTP, for its
 // lifetime. Deferrals nest; the outermost one decides.
 class SignalDeferral {
  public:
@@ -16,7 +18,7 @@ class SignalDeferral {
   SignalDeferral& operator=(const SignalDeferral&) = delete;
 };
 
-// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT, and for the crash signals
+// Installs handlers for the terminations and SIGPIPE, and for the crash signals
 // (SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL): each calls giveBack, which must be
 // async-signal-safe, and then the program dies of the signal with its default action.
 // A signal the program was started with ignored stays ignored. A held-back signal
@@ -30,5 +32,12 @@ bool terminationSignalPending();
 // Makes a write past the file-size limit fail with an error instead of ending the
 // process, so that the change it belongs to can still be undone. Called once at start.
 void ignoreFileSizeSignal();
+
+// Runs start with the signals a SignalDeferral holds back blocked on this thread, so that
+// the threads it starts inherit them blocked: such a signal always reaches a thread that
+// was running before (the screen's), never a worker. This thread's mask is as before
+// afterwards; a signal that came meanwhile is acted on then. (Windows delivers console
+// events on a thread of their own: start is only called.)
+void startWithEndingSignalsBlocked(const std::function<void()>& start);
 
 }  // namespace gifscrib

@@ -1,5 +1,6 @@
 #include "platform/signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 
 #include <cerrno>
@@ -7,11 +8,17 @@
 namespace gifscrib {
 namespace {
 
+// Every signal that ends the program by default and can be caught, but for the crashes:
+// each is held back during a change, which then stops early and is undone (or completes)
+// before the signal is acted on.
+constexpr int kTerminations[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                 SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 // A stop (SIGTSTP) is held back too: a change is never left half done while the program
-// stands still; it is not a termination, so no change stops early for it.
-constexpr int kDeferredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
-                                  SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
+// stands still; it is not a termination, so no change stops early for it. Nor does a
+// closed pipe (SIGPIPE: the reader of the transcript went away): the change is finished,
+// and the program ends quietly when the deferral ends.
+constexpr int kHeldToo[] = {SIGTSTP, SIGPIPE};
+constexpr int kCrashes[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 void (*volatile gGiveBack)() = nullptr;
 
@@ -35,7 +42,8 @@ SignalDeferral::SignalDeferral() {
   if (gDeferralDepth++ > 0) return;
   sigset_t block;
   sigemptyset(&block);
-  for (int s : kDeferredSignals) sigaddset(&block, s);
+  for (int s : kTerminations) sigaddset(&block, s);
+  for (int s : kHeldToo) sigaddset(&block, s);
   sigprocmask(SIG_BLOCK, &block, &gMaskBefore);
 }
 
@@ -45,25 +53,46 @@ SignalDeferral::~SignalDeferral() {
 
 void handleEndingSignals(void (*giveBack)()) {
   gGiveBack = giveBack;
-  for (int s : kEndingSignals) {
+  auto handle = [](int s) {
     struct sigaction old {};
-    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigaction(s, &action, nullptr);
-  }
+  };
+  for (int s : kTerminations) handle(s);
+  handle(SIGPIPE);
+  for (int s : kCrashes) handle(s);
 }
 
 bool terminationSignalPending() {
   sigset_t pending;
   sigemptyset(&pending);
   if (sigpending(&pending) != 0) return false;
-  return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 ||
-         sigismember(&pending, SIGHUP) == 1 || sigismember(&pending, SIGQUIT) == 1;
+  for (int s : kTerminations) {
+    if (sigismember(&pending, s) == 1) return true;
+  }
+  return false;
 }
 
 void ignoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
+
+void startWithEndingSignalsBlocked(const std::function<void()>& start) {
+  sigset_t block;
+  sigset_t before;
+  sigemptyset(&block);
+  for (int s : kTerminations) sigaddset(&block, s);
+  for (int s : kHeldToo) sigaddset(&block, s);
+  pthread_sigmask(SIG_BLOCK, &block, &before);
+  try {
+    start();
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    throw;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
 }  // namespace gifscrib

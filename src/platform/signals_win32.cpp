@@ -79,4 +79,6 @@ bool terminationSignalPending() {
 // control events are watched from the start.
 void ignoreFileSizeSignal() { install(); }
 
+void startWithEndingSignalsBlocked(const std::function<void()>& start) { start(); }
+
 }  // namespace gifscrib

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/terminal_device_posix.h"
 #include "platform/write_all.h"
 
 namespace gifscrib {
@@ -307,6 +308,27 @@ TerminalEvents TerminalDevice::takeEvents() {
 void TerminalDevice::suspend() {
   if (restored_) return;
   raise(SIGTSTP);  // the stop handler gives the terminal back and takes it again
+}
+
+std::string askTerminal(std::string_view question) {
+  // The bytes of one key arrive together; a pause this long ends the key.
+  constexpr int kKeyBytePauseMs = 50;
+  const std::unique_ptr<TerminalDevice> tty = TerminalDevice::open();
+  if (!tty) return {};
+  tty->write(question);
+  std::string key;
+  for (;;) {
+    const int byte = tty->readByte(key.empty() ? -1 : kKeyBytePauseMs);
+    if (byte == kInputEvent) {
+      tty->takeEvents();
+      continue;
+    }
+    if (byte < 0) break;
+    key += static_cast<char>(byte);
+  }
+  const bool printable = key.size() == 1 && key[0] > ' ' && key[0] < 0x7F;
+  tty->write(printable ? key + "\r\n" : std::string("\r\n"));
+  return key;
 }
 
 long long TerminalDevice::milliseconds() {

@@ -23,12 +23,13 @@ int writeLoop(int fd, std::int64_t at, std::span<const std::uint8_t> bytes) noex
 
 }  // namespace
 
-int writeAll(int fd, std::span<const std::uint8_t> bytes) noexcept {
-  return writeLoop(fd, -1, bytes);
+int writeAll(NativeHandle handle, std::span<const std::uint8_t> bytes) noexcept {
+  return writeLoop(static_cast<int>(handle), -1, bytes);
 }
 
-int writeAllAt(int fd, std::int64_t offset, std::span<const std::uint8_t> bytes) noexcept {
-  return writeLoop(fd, offset, bytes);
+int writeAllAt(NativeHandle handle, std::int64_t offset,
+               std::span<const std::uint8_t> bytes) noexcept {
+  return writeLoop(static_cast<int>(handle), offset, bytes);
 }
 
 }  // namespace gifscrib

@@ -42,6 +42,7 @@ struct Run {
   CommentTable commentTable;
   int searchCursorX = 1;  // where a search's progress line is drawn
   int searchCursorY = 1;
+  int searchHeaderRows = 1;  // the rows the search's header took, above the progress line
   bool removalAborted = false;
   VideoState video;      // the adapter class and the emulated video BIOS
   ViewerRecords viewer;  // the line store and the viewer's program-wide state

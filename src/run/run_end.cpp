@@ -7,20 +7,30 @@
 
 namespace gifscrib {
 
-void finish(Run& run) {
+namespace {
+
+[[noreturn]] void closeFilesAndEnd(Run& run, int exitCode) {
   if (run.gifFile) run.gifFile->close();
   if (run.textFile) run.textFile->close();
-  throw RunEnd{0, {}};
+  throw RunEnd{exitCode, {}};
 }
+
+}  // namespace
+
+void finish(Run& run) { closeFilesAndEnd(run, 0); }
+
+void finishAfterProblem(Run& run) { closeFilesAndEnd(run, kProblemExitCode); }
 
 void reportProblem(Run& run, std::string_view line, std::string_view second) {
   run.console.lineEnd();
   run.console.writeLine(line);
   if (!second.empty()) run.console.writeLine(second);
-  finish(run);
+  finishAfterProblem(run);
 }
 
 void endRun(Run&) { throw RunEnd{0, {}}; }
+
+void endRunAfterProblem(Run&) { throw RunEnd{kProblemExitCode, {}}; }
 
 void clearPreviousRow(Run& run) {
   Console& con = run.console;
@@ -41,7 +51,7 @@ void reportNumberTooHigh(Run& run, int commentsFound) {
                                                         : "to remove";
   run.console.writeLine("PROBLEM: Comment number " + std::string(request) + " exceeds number (" +
                         std::to_string(k) + ") of comments present.");
-  finish(run);
+  finishAfterProblem(run);
 }
 
 }  // namespace gifscrib

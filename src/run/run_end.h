@@ -10,13 +10,21 @@ namespace gifscrib {
 
 struct Run;
 
+// The exit code of a run that ends with a PROBLEM line, so that a shell can tell it from a
+// success.
+inline constexpr int kProblemExitCode = 1;
+
 // Closes the GIF file and the text file if they are open and ends the run, exit code 0.
 [[noreturn]] void finish(Run& run);
-// An empty line, the message line (and a second one, when given), then finish.
+// The same after a PROBLEM line: exit code kProblemExitCode.
+[[noreturn]] void finishAfterProblem(Run& run);
+// An empty line, the message line (and a second one, when given), then finishAfterProblem.
 [[noreturn]] void reportProblem(Run& run, std::string_view line, std::string_view second = {});
 // Ends the run at once with exit code 0. Files still open are closed by their owners as
 // the run unwinds, where a failed close is not reported.
 [[noreturn]] void endRun(Run& run);
+// The same after a PROBLEM line: exit code kProblemExitCode.
+[[noreturn]] void endRunAfterProblem(Run& run);
 // Moves the cursor up one row, same column, and clears that row from there to its end,
 // so the next line takes the place of a search's progress line.
 void clearPreviousRow(Run& run);

@@ -181,6 +181,7 @@ void Console::advanceRow() {
     return;
   }
   const auto width = static_cast<std::size_t>(columns_);
+  ++rowsScrolled_;
   scrolledOff(cells().first(width));
   // The grid moves down the store by a row, and back to its start once the spare rows
   // below it are used up: one copy of the grid every kSpareRows rows scrolled.

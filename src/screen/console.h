@@ -79,6 +79,8 @@ class Console {
   // Rows that have left the top through resizes since the console began: a position kept
   // across a resize moves up by as many.
   long long rowsDroppedByResize() const { return rowsDropped_; }
+  // Rows that have left the top by scrolling since the console began.
+  long long rowsScrolled() const { return rowsScrolled_; }
   // What a full-screen view redraws with after a resize while it runs; empty: none.
   void setResizeHandler(std::function<void()> handler) { resizeHandler_ = std::move(handler); }
   // Puts back a whole grid of the given size with its cursor (a saved screen), then
@@ -128,8 +130,14 @@ class Console {
   virtual void enterAlternateScreen() {}
   virtual void leaveAlternateScreen() {}
   // The backend's last step, once the program's run is over: the terminal console gives
-  // the terminal back, the memory console writes its transcript to standard error.
+  // the terminal back, the memory console writes the rest of its transcript.
   virtual void atExit() {}
+  // Whether the screen is written out as text rather than watched: nobody pages through a
+  // view, so a view is written out whole.
+  virtual bool isTranscript() const { return false; }
+  // After atExit: the run-time error number of a failure to write what the screen showed
+  // (reported on standard error), 0 when there was none.
+  virtual int outputFailureCode() const { return 0; }
 
  protected:
   virtual void bell() {}
@@ -177,6 +185,7 @@ class Console {
   GlyphPool glyphs_;
   bool showsUnicode_ = false;
   long long rowsDropped_ = 0;
+  long long rowsScrolled_ = 0;
   std::function<void()> resizeHandler_;
 };
 

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
+#include "platform/process.h"
 #include "platform/terminal.h"
 #include "screen/console_memory.h"
 #include "screen/console_terminal.h"
@@ -10,13 +13,21 @@ namespace gifscrib {
 
 std::unique_ptr<Console> openProgramConsole() {
   const bool unicode = environmentLocaleIsUtf8();
-  if (std::unique_ptr<TerminalConsole> terminal = TerminalConsole::open()) {
-    terminal->setShowsUnicode(unicode);
-    return terminal;
+  if (wantsTerminalConsole(isatty(STDOUT_FILENO) == 1, std::getenv("TERM"))) {
+    if (std::unique_ptr<TerminalConsole> terminal = TerminalConsole::open()) {
+      terminal->setShowsUnicode(unicode);
+      return terminal;
+    }
   }
   auto memory = std::make_unique<MemoryConsole>();
   memory->setShowsUnicode(unicode);
-  if (!isatty(0)) memory->readKeysFrom(0);
+  memory->streamTranscript(writeStandardOutputPiece);
+  // Keys typed at a terminal answer questions only, asked there (as rm -i asks).
+  if (isatty(STDIN_FILENO) == 1) {
+    memory->askOnTerminal();
+  } else {
+    memory->readKeysFrom(STDIN_FILENO);
+  }
   return memory;
 }
 

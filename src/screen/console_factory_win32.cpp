@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/process.h"
 #include "platform/terminal.h"
 #include "screen/console_memory.h"
 #include "screen/console_win32.h"
@@ -9,8 +10,9 @@
 namespace gifscrib {
 
 // The console window shows any character of comment text (it takes UTF-16), so UTF-8
-// comments are shown as their characters there. Without a console the transcript follows
-// the environment's locale, as on POSIX.
+// comments are shown as their characters there. Without a console (standard input or
+// output redirected) the transcript goes to standard output and follows the environment's
+// locale, as on POSIX.
 std::unique_ptr<Console> openProgramConsole() {
   if (std::unique_ptr<WindowsConsole> windows = WindowsConsole::open()) {
     windows->setShowsUnicode(true);
@@ -18,6 +20,7 @@ std::unique_ptr<Console> openProgramConsole() {
   }
   auto memory = std::make_unique<MemoryConsole>();
   memory->setShowsUnicode(environmentLocaleIsUtf8());
+  memory->streamTranscript(writeStandardOutputPiece);
   DWORD mode = 0;
   if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) memory->readKeysFrom(0);
   return memory;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "platform/terminal_device_posix.h"
 #include "screen/console.h"
 #include "screen/key_decoder.h"
 #include "screen/terminal_renderer.h"

@@ -154,7 +154,7 @@ class Loader {
   bool attachMark(std::string_view mark) {
     GlyphPool& pool = run_.console.glyphs();
     if (lastColumn_ == 0) {
-      return placeGlyph(mark[0], pool.intern(" " + std::string(mark), 1), 1);
+      return placeGlyph(mark[0], pool.intern(std::string(" ").append(mark), 1), 1);
     }
     ViewerLine& l = v_.lines[lastLine_];
     const auto at = static_cast<std::size_t>(lastColumn_ - 1);

@@ -150,8 +150,16 @@ void presentLines(Run& run) {
   }
   completeForViewing(run, run.console.rows());
   clearPreviousRow(run);
-  run.console.writeLine(run.settings.viewAll ? "Completed viewing comments."
-                                             : "Completed viewing comment.");
+  const char* completed =
+      run.settings.viewAll ? "Completed viewing comments." : "Completed viewing comment.";
+  if (run.console.isTranscript()) {
+    // Nobody can page through a transcript: the whole text is listed, as a pager whose
+    // output is not a terminal writes it out.
+    for (int line = 1; line <= v.viewerLineCount; ++line) listLine(run, v.lines[line]);
+    run.console.writeLine(completed);
+    return;
+  }
+  run.console.writeLine(completed);
   runViewer(run);
 }
 

@@ -15,7 +15,8 @@ void viewAllComments(Run& run);      // /va, the first nine comments
 
 // Shows the store: listed under the search's messages when it has fewer lines than
 // viewer.inlineThreshold, otherwise in the full-screen viewer after the line
-// "Completed viewing comment(s).", which the user sees on leaving it.
+// "Completed viewing comment(s).", which the user sees on leaving it. On a console that
+// is a transcript the store is always listed, followed by that line.
 void presentLines(Run& run);
 
 }  // namespace gifscrib

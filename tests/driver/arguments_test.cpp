@@ -38,7 +38,7 @@ Collected collect(const std::vector<std::string>& hostArgs) {
     findGifFile(run);
     findTextFile(run);
   } catch (const RunEnd& end) {
-    EXPECT_EQ(0, end.exitCode);
+    EXPECT_EQ(1, end.exitCode);  // every end here is a PROBLEM line
     c.ended = true;
   }
   c.lines = consoleLines(console);
@@ -197,7 +197,7 @@ TEST_F(FileArguments, EachFailureHasItsProblemLine) {
 
 TEST_F(FileArguments, AMissingGifIsReportedBeforeABadSwitch) {
   const test::ProgramRun r = test::runProgram({"missing", "/zz"});
-  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(1, r.exitCode);
   EXPECT_EQ((std::vector<std::string>{"", "PROBLEM: No valid GIF file has been specified."}),
             r.lines());
 }
@@ -214,13 +214,30 @@ TEST_F(FileArguments, FindsTheGifFileAndTheTextFile) {
   const FoundCase cases[] = {
       {"GIF name alone", {"pic"}, "PIC.GIF", "", ""},
       {"name without extension is tried with a dot first",
-       {"pic", "notes"},
+       {"pic", "NOTES"},
        "PIC.GIF",
        "NOTES.",
        ""},
-      {"then with .TXT", {"memo", "pic.gif"}, "PIC.GIF", "MEMO.TXT", ""},
+      {"then with .TXT", {"memo", "PIC.GIF"}, "PIC.GIF", "MEMO.TXT", ""},
       {"text file with its extension", {"MEMO.TXT", "pic"}, "PIC.GIF", "MEMO.TXT", ""},
-      {"a file that is not a GIF is the text", {"pic", "fake.gif"}, "PIC.GIF", "FAKE.GIF", ""},
+      {"a file that is not a GIF is the text", {"pic", "FAKE.GIF"}, "PIC.GIF", "FAKE.GIF", ""},
+      {"names written as stored are used so", {"pic.gif", "memo.txt"}, "pic.gif", "memo.txt", ""},
+      {"a text file without extension written as stored", {"pic", "notes"}, "PIC.GIF", "notes", ""},
+      {"a name differing in case is a DOS name",
+       {"Pic.gif", "Memo.txt"},
+       "PIC.GIF",
+       "MEMO.TXT",
+       ""},
+      {"a GIF written as stored, without its extension, is a DOS name",
+       {"pic", "memo"},
+       "PIC.GIF",
+       "MEMO.TXT",
+       ""},
+      {"a file not a GIF written as stored is the text",
+       {"pic", "fake.gif"},
+       "PIC.GIF",
+       "fake.gif",
+       ""},
       {"GIF in a directory with a dot", {"art.old\\pic"}, "ART.OLD\\PIC.GIF", "", ""},
       {"quoted text beside the GIF",
        {"\"pic", "notes\"", "other", "/v"},
@@ -241,14 +258,20 @@ TEST_F(FileArguments, FindsTheGifFileAndTheTextFile) {
   }
 }
 
-TEST_F(FileArguments, ReadOnlyFilesCannotBeUsed) {
+// A GIF file the user may only read is the GIF file (a change is refused later); a text
+// file still has to be one the user may write.
+TEST_F(FileArguments, AReadOnlyGifIsTakenAReadOnlyTextFileIsNot) {
   dir.write("ro.gif", GifBuilder().header().trailer().bytes());
+  dir.write("no.gif", GifBuilder().header().trailer().bytes());
   dir.write("ro.txt", "text");
   chmod(dir.file("ro.gif").c_str(), 0444);
+  chmod(dir.file("no.gif").c_str(), 0000);
   chmod(dir.file("ro.txt").c_str(), 0444);
   chmod(dir.file("pic.gif").c_str(), 0666);
   EXPECT_TRUE(test::checkWithoutRoot(dir.path(), [] {
-    return collect({"ro"}).lines ==
+    const Collected ro = collect({"ro"});
+    return !ro.ended && ro.settings.gifName == "RO.GIF" &&
+           collect({"no"}).lines ==
                std::vector<std::string>{"", "PROBLEM: No valid GIF file has been specified."} &&
            collect({"pic", "ro.txt"}).lines ==
                std::vector<std::string>{"", "PROBLEM: File  RO.TXT  could not be opened."};

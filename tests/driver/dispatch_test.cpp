@@ -115,7 +115,7 @@ TEST(RunAllCommentsOperations, NumberedRequests) {
   RunOnFile tooHigh("PIC.GIF", {"PIC.GIF", "/x4"});
   tooHigh.run.settings.extractNumber = 4;
   EXPECT_FALSE(tooHigh.call(runAllCommentsOperations));
-  EXPECT_EQ(0, tooHigh.exitCode);
+  EXPECT_EQ(1, tooHigh.exitCode);
   EXPECT_FALSE(dir.exists("X1.TXT"));
   EXPECT_FALSE(dir.exists("X1#4.TXT"));
 }

@@ -38,7 +38,7 @@ Detected detect(std::vector<std::string> args) {
   try {
     detectScanMode(run);
   } catch (const RunEnd& end) {
-    EXPECT_EQ(0, end.exitCode);
+    EXPECT_EQ(1, end.exitCode);  // every end here is a PROBLEM line
     d.ended = true;
   }
   d.lines = test::consoleLines(console);
@@ -62,29 +62,33 @@ class ScanArgument : public ::testing::Test {
 struct AcceptCase {
   std::vector<std::string> args;
   std::string scanHostDir;  // "" for the working directory itself
+  // How the listed files are named: the directory as stored, for a word without a drive
+  // or "\\"; "" for the DOS form of scanHostDir.
+  std::string scanDir;
 };
 
 TEST_F(ScanArgument, AcceptedDirectoriesInTheFormTheHostReports) {
   const std::string top = here.substr(0, here.find('/', 1));  // the first level, "/tmp"
   const AcceptCase cases[] = {
-      {{"/a", "gifs"}, here + "/gifs"},
-      {{"GIFS", "/A"}, here + "/gifs"},
-      {{"/a", "gifs\\"}, here + "/gifs"},
-      {{"/a", "Art.Old"}, here + "/art.old"},
-      {{"/a", "c:"}, here},
-      {{"/a", "."}, here},
-      {{"/a", "gifs\\.."}, here},
-      {{"/a", "c:\\"}, "/"},
-      {{"/a", "\\"}, "/"},
-      {{"/a", "c:" + top.substr(1)}, top},  // C:TMP is C:\TMP, under the root
+      {{"/a", "gifs"}, here + "/gifs", "gifs/"},
+      {{"GIFS", "/A"}, here + "/gifs", "gifs/"},
+      {{"/a", "gifs\\"}, here + "/gifs", ""},
+      {{"/a", "Art.Old"}, here + "/art.old", "art.old/"},
+      {{"/a", "c:"}, here, ""},
+      {{"/a", "."}, here, "./"},
+      {{"/a", "gifs\\.."}, here, ""},
+      {{"/a", "c:\\"}, "/", ""},
+      {{"/a", "\\"}, "/", ""},
+      {{"/a", "c:" + top.substr(1)}, top, ""},  // C:TMP is C:\TMP, under the root
   };
   for (const AcceptCase& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     const Detected d = detect(c.args);
     ASSERT_FALSE(d.ended) << d.lines.back();
     EXPECT_EQ(1, d.settings.scanAll);
-    const std::string expected = c.scanHostDir == "/" ? "C:\\" : dosFormOf(c.scanHostDir) + "\\";
-    EXPECT_EQ(expected, d.settings.scanDir);
+    const std::string dosForm = c.scanHostDir == "/" ? "C:\\" : dosFormOf(c.scanHostDir) + "\\";
+    EXPECT_EQ(c.scanDir.empty() ? dosForm : c.scanDir, d.settings.scanDir);
+    EXPECT_EQ(c.scanDir.empty() ? NameForm::dos : NameForm::host, d.settings.scanDirForm);
     EXPECT_EQ(c.scanHostDir, d.scanHostDir);
     EXPECT_EQ(here, std::filesystem::current_path().string());
   }
@@ -105,6 +109,26 @@ TEST_F(ScanArgument, NoSlashAChangesNothing) {
   EXPECT_TRUE(d.lines.empty());
 }
 
+// Only a switch word asks for the scan: "/a" inside the quoted text or a name is no switch.
+TEST_F(ScanArgument, SlashAOutsideTheSwitchWordsIsNoScan) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"pic", "\"https://example.com/about\""},
+      {"pic", "\"Acme/Art\""},
+      {"\"see/a\""},
+      {"pic", "\"text", "/a\""},
+      {"pic", "\"a", "/a", "word\"", "/v"},
+      {"c:/art"},
+      {"pic/a"},
+  };
+  for (const std::vector<std::string>& args : lines) {
+    SCOPED_TRACE(args.back());
+    const Detected d = detect(args);
+    EXPECT_FALSE(d.ended);
+    EXPECT_EQ(0, d.settings.scanAll);
+    EXPECT_TRUE(d.lines.empty());
+  }
+}
+
 struct ProblemCase {
   std::vector<std::string> args;
   std::string message;
@@ -118,14 +142,11 @@ TEST_F(ScanArgument, ProblemsAAndD) {
   const ProblemCase cases[] = {
       {{"/a/b"}, a},
       {{"/ab"}, a},
-      {{"c:/art"}, a},
-      {{"\"see/a\""}, a},
       {{"/a", "/b"}, a},
       {{"/a", "/a"}, a},
       {{"/a", "\"gifs\""}, a},
       {{"gifs", "/a/v"}, a},
       {{"pic", "/a", "gifs"}, a},
-      {{"pic", "\"text", "/a\""}, a},
       {{"/a", "nosuchdir"}, d("NOSUCHDIR")},
       {{"pic.gif", "/a"}, d("PIC.GIF")},
       {{"/a", "c:gifs"}, d("C:\\GIFS")},

@@ -32,7 +32,7 @@ Parsed parse(std::vector<std::string> args, const std::string& quotedText = "",
   try {
     parseSwitches(run);
   } catch (const RunEnd& end) {
-    EXPECT_EQ(0, end.exitCode);
+    EXPECT_EQ(1, end.exitCode);  // every end here is a PROBLEM line
     parsed.ended = true;
   }
   parsed.lines = consoleLines(console);

@@ -22,9 +22,9 @@ TEST(EmbedUnderFileSizeLimit, FailsAndLeavesTheGifUnchanged) {
   const test::DetachedRun r = test::runDetached({"pic", "big.txt"}, {}, 1 << 20);
   EXPECT_EQ(101, r.exitCode);
   EXPECT_EQ(gif, dir.read("PIC.GIF"));
-  EXPECT_NE(std::string::npos, r.err.find("Embedding BIG.TXT in PIC.GIF ...")) << r.err;
-  EXPECT_NE(std::string::npos, r.err.find("Runtime error 101: ")) << r.err;
-  EXPECT_EQ(std::string::npos, r.err.find("Completed.")) << r.err;
+  EXPECT_NE(std::string::npos, r.out.find("Embedding BIG.TXT in PIC.GIF ...")) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("Runtime error 101: ")) << r.out;
+  EXPECT_EQ(std::string::npos, r.out.find("Completed.")) << r.out;
 }
 
 }  // namespace

@@ -18,13 +18,13 @@ using test::runDetached;
 TEST(HelpAndVersion, HelpShowsTheUsageScreenAsSlashQuestionMarkDoes) {
   test::TempDir dir;
   const DetachedRun usage = runDetached({"/?"});
-  ASSERT_NE(std::string::npos, usage.err.find("USAGE:  gifscrib"));
+  ASSERT_NE(std::string::npos, usage.out.find("USAGE:  gifscrib"));
   for (const char* word : {"--help", "-h"}) {
     SCOPED_TRACE(word);
     const DetachedRun r = runDetached({word});
     EXPECT_EQ(0, r.exitCode);
-    EXPECT_EQ("", r.out);
-    EXPECT_EQ(usage.err, r.err);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(usage.out, r.out);
   }
 }
 
@@ -34,9 +34,9 @@ TEST(HelpAndVersion, OnlyAsTheOneArgumentInThisCase) {
            {"--HELP"}, {"-H"}, {"--Version"}, {"--help", "pic"}, {"pic", "--version"}}) {
     SCOPED_TRACE(args.front());
     const DetachedRun r = runDetached(args);
-    EXPECT_EQ(0, r.exitCode);
-    EXPECT_EQ("", r.out);
-    EXPECT_EQ("\nPROBLEM: No valid GIF file has been specified.\n", r.err);
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ("\nPROBLEM: No valid GIF file has been specified.\n", r.out);
   }
 }
 

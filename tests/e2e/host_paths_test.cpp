@@ -117,7 +117,7 @@ const HostPathCase kCases[] = {
     {"inside the quoted text a host path is text",
      ".",
      {"pic.gif", "\"see", "art/pic.gif", "here\""},
-     "\nEmbedding  \" text \"  in PIC.GIF ...\nCompleted.\n",
+     "\nEmbedding  \" text \"  in pic.gif ...\nCompleted.\n",
      {}},
     {"a directory where a GIF file is expected",
      ".",
@@ -169,13 +169,13 @@ TEST(HostPaths, EndToEnd) {
     std::filesystem::current_path(dir.file(c.cwd));
     const DetachedRun r = runDetached(args);
     std::filesystem::current_path(dir.path());
-    EXPECT_EQ(0, r.exitCode);
-    EXPECT_EQ("", r.out);
     const std::string expected = withRoot(c.transcript, dir.path());
+    EXPECT_EQ(expected.find("PROBLEM:") == std::string::npos ? 0 : 1, r.exitCode);
+    EXPECT_EQ("", r.err);
     if (c.tailOnly) {
-      EXPECT_TRUE(r.err.ends_with(expected)) << r.err;
+      EXPECT_TRUE(r.out.ends_with(expected)) << r.out;
     } else {
-      EXPECT_EQ(expected, r.err);
+      EXPECT_EQ(expected, r.out);
     }
     for (const std::string& made : c.made) EXPECT_TRUE(dir.exists(made)) << made;
   }
@@ -184,7 +184,7 @@ TEST(HostPaths, EndToEnd) {
 TEST(HostPaths, CreatedFilesHoldWhatTheirDosFormsWould) {
   TempDir dir;
   makeTree(dir);
-  ASSERT_EQ(0, runDetached({"art/pic.gif", "/b/x", "/x1"}).exitCode);  // two /x: refused
+  ASSERT_EQ(1, runDetached({"art/pic.gif", "/b/x", "/x1"}).exitCode);  // two /x: refused
   EXPECT_FALSE(dir.exists("art/pic.BK1"));
   ASSERT_EQ(0, runDetached({"art/pic.gif", "/b/x2"}).exitCode);
   EXPECT_EQ(twoComments(), dir.read("art/pic.BK1"));
@@ -206,7 +206,7 @@ TEST(HostPaths, EmbeddingFromAHostTextFileInAnotherDirectory) {
   const DetachedRun r = runDetached({"notes/today.txt", "my pics/cat one.gif", "/s"});
   EXPECT_EQ(0, r.exitCode);
   const DetachedRun listed = runDetached({"my pics/cat one.gif", "/v3"});
-  EXPECT_NE(std::string::npos, listed.err.find("a note")) << listed.err;
+  EXPECT_NE(std::string::npos, listed.out.find("a note")) << listed.out;
 }
 
 }  // namespace

@@ -87,16 +87,16 @@ TEST(HostileInputs, SpecialFilesNamedLikeAGifAreNeverOpened) {
     if (!c.make(dir.file("PIC.GIF")) || !c.make(dir.file("NOTES.TXT"))) continue;  // no mknod here
 
     DetachedRun r = runDetached({"pic"});
-    EXPECT_EQ(0, r.exitCode);
-    EXPECT_EQ(kNoGif, r.err);
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_EQ(kNoGif, r.out);
     // As the text to embed it cannot be opened either, and nothing waits on it.
     r = runDetached({"ok", "notes.txt"});
-    EXPECT_EQ(0, r.exitCode);
-    EXPECT_EQ("\nPROBLEM: File  NOTES.TXT  could not be opened.\n", r.err);
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_EQ("\nPROBLEM: File  NOTES.TXT  could not be opened.\n", r.out);
     // The scan passes it over.
     r = runDetached({"/a"});
     EXPECT_EQ(0, r.exitCode);
-    EXPECT_EQ("\nOK.GIF       contains 1 comment only.\n", r.err);
+    EXPECT_EQ("\nOK.GIF       contains 1 comment only.\n", r.out);
     EXPECT_EQ(ok, dir.read("OK.GIF"));
   }
 }
@@ -117,27 +117,27 @@ TEST(HostileInputs, FilesOfZeroToSixBytes) {
       TempDir dir;
       dir.write("PIC.GIF", before);
       const DetachedRun r = runDetached(args);
-      EXPECT_EQ(0, r.exitCode);
+      EXPECT_EQ(n < 6 ? 1 : 0, r.exitCode);
       if (n < 6) {
-        EXPECT_EQ(kNoGif, r.err);
+        EXPECT_EQ(kNoGif, r.out);
         EXPECT_EQ(before, dir.read("PIC.GIF"));
         continue;
       }
       // A bare signature is a GIF file without comments; a comment goes behind it.
       if (args.back() == "\"abc\"") {
-        EXPECT_EQ("\nEmbedding  \" text \"  in PIC.GIF ...\nCompleted.\n", r.err);
+        EXPECT_EQ("\nEmbedding  \" text \"  in PIC.GIF ...\nCompleted.\n", r.out);
         EXPECT_EQ(GifBuilder()
                       .raw(before)
                       .raw(Bytes{0x21, 0xFE, 0x03, 'a', 'b', 'c', 0x00, 0x3B})
                       .bytes(),
                   dir.read("PIC.GIF"));
       } else if (args.back() == "/c") {
-        EXPECT_EQ("\nNOTE: The specified GIF file does not end in 00h or 1Ah.\n", r.err);
+        EXPECT_EQ("\nNOTE: The specified GIF file does not end in 00h or 1Ah.\n", r.out);
         EXPECT_EQ(before, dir.read("PIC.GIF"));
       } else {
         // No progress line is drawn for a file with nothing to search, so the sentence
         // that replaces the header line two rows up lands on the empty line above it.
-        EXPECT_EQ("PIC.GIF does not contain any comments.\n", r.err);
+        EXPECT_EQ("PIC.GIF does not contain any comments.\n", r.out);
         EXPECT_EQ(before, dir.read("PIC.GIF"));
       }
       EXPECT_FALSE(dir.exists("X1.TXT"));
@@ -162,19 +162,19 @@ TEST(HostileInputs, ReadOnlyGifAndReadOnlyDirectory) {
       if (!holds) std::fprintf(stderr, "failed: %s\n", what.c_str());
       ok = ok && holds;
     };
-    // A GIF file that cannot be written is not taken as the GIF file.
+    // A GIF file that cannot be written is viewed, not changed.
     DetachedRun r = runDetached({"rof", "/v"});
-    expect(r.exitCode == 0 && r.err == kNoGif, "read-only GIF: " + r.err);
+    expect(r.exitCode == 0 && r.out.ends_with("reads:\n\nhello\n"), "read-only GIF: " + r.out);
     // Nothing can be created beside a GIF file in a read-only directory.
     r = runDetached({"ro\\pic", "/x"});
-    expect(r.exitCode == 5 && r.err.find("\nRuntime error 5: create ") != std::string::npos,
-           "extraction: " + r.err);
+    expect(r.exitCode == 5 && r.out.find("\nRuntime error 5: create ") != std::string::npos,
+           "extraction: " + r.out);
     r = runDetached({"ro\\pic", "/b", "/rx"});
     expect(
         r.exitCode == 5 &&
-            r.err.find("Making backup RO\\PIC.BK1 of RO\\PIC.GIF ...\nRuntime error 5: create ") !=
+            r.out.find("Making backup RO\\PIC.BK1 of RO\\PIC.GIF ...\nRuntime error 5: create ") !=
                 std::string::npos,
-        "backup: " + r.err);
+        "backup: " + r.out);
     return ok;
   }));
   EXPECT_EQ((std::vector<std::string>{"PIC.GIF"}), [&] {
@@ -185,6 +185,58 @@ TEST(HostileInputs, ReadOnlyGifAndReadOnlyDirectory) {
   }());
   EXPECT_EQ(gif, dir.read("RO/PIC.GIF"));
   EXPECT_EQ(gif, dir.read("ROF.GIF"));
+}
+
+// A GIF file the user may read but not write (0444, or another user's 0644 file): counted,
+// viewed and extracted; every change refused before anything is done, the file untouched.
+TEST(HostileInputs, AGifTheUserMayOnlyReadIsReadAndNeverChanged) {
+  TempDir dir;
+  const Bytes gif = gifWithComment("hello");
+  dir.write("MINE.GIF", gif);
+  ASSERT_EQ(0, chmod(dir.file("MINE.GIF").c_str(), 0444));
+  std::vector<std::string> names = {"MINE"};
+  if (geteuid() == 0) {  // the check runs as nobody: root's own file is another user's
+    dir.write("THEIRS.GIF", gif);
+    ASSERT_EQ(0, chmod(dir.file("THEIRS.GIF").c_str(), 0644));
+    names.push_back("THEIRS");
+  }
+  dir.write("NOTE.TXT", "text");
+  ASSERT_EQ(0, chmod(dir.file("NOTE.TXT").c_str(), 0666));
+  const std::vector<std::vector<std::string>> changes = {
+      {"/rx"}, {"/r"}, {"/c"}, {"/87"}, {"/89"}, {"\"new\""}, {"NOTE.TXT"}, {"/b", "/rx"}};
+  EXPECT_TRUE(test::checkWithoutRoot(dir.path(), [&] {
+    bool ok = true;
+    auto expect = [&ok](bool holds, const std::string& what) {
+      if (!holds) std::fprintf(stderr, "failed: %s\n", what.c_str());
+      ok = ok && holds;
+    };
+    for (const std::string& name : names) {
+      DetachedRun r = runDetached({name});
+      expect(r.exitCode == 0 && r.out == "\n" + name + ".GIF contains one comment only.\n",
+             "count: " + r.out);
+      r = runDetached({name, "/v"});
+      expect(r.exitCode == 0 && r.out.ends_with("reads:\n\nhello\n"), "view: " + r.out);
+      r = runDetached({name, "/x"});
+      expect(r.exitCode == 0 && dir.exists("X1.TXT") &&
+                 dir.read("X1.TXT") == Bytes{'h', 'e', 'l', 'l', 'o'},
+             "extraction: " + r.out);
+      std::remove("X1.TXT");
+      for (const std::vector<std::string>& change : changes) {
+        std::vector<std::string> args{name};
+        args.insert(args.end(), change.begin(), change.end());
+        r = runDetached(args);
+        std::string line = "PROBLEM: The GIF file  " + name +
+                           ".GIF  cannot be changed (read-only or no permission).";
+        if (line.size() > 80) line.insert(80, "\n");  // the screen's width
+        expect(r.exitCode == 1 && r.err.empty() && r.out == "\n" + line + "\n",
+               "change " + change.front() + ": " + r.out);
+      }
+    }
+    return ok;
+  }));
+  for (const std::string& name : names) EXPECT_EQ(gif, dir.read(name + ".GIF")) << name;
+  EXPECT_FALSE(dir.exists("MINE.BK1"));
+  EXPECT_FALSE(dir.exists("X1.TXT"));
 }
 
 // Files run out of room: on a small file system when one can be mounted here, otherwise
@@ -222,10 +274,10 @@ TEST(HostileInputs, NoRoomForTheChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.announcement);
     const DetachedRun r = runDetached(c.args, {}, limit);
-    EXPECT_EQ(101, r.exitCode) << r.err;
-    EXPECT_NE(std::string::npos, r.err.find(std::string(c.announcement) + "\nRuntime error 101: "))
-        << r.err;
-    EXPECT_EQ(std::string::npos, r.err.find("Completed.")) << r.err;
+    EXPECT_EQ(101, r.exitCode) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find(std::string(c.announcement) + "\nRuntime error 101: "))
+        << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find("Completed.")) << r.out;
     EXPECT_EQ(gif, dir.read("FULL/PIC.GIF"));
     EXPECT_FALSE(dir.exists("FULL/PIC.BK1"));
     EXPECT_FALSE(dir.exists("FULL/X1.TXT"));
@@ -264,7 +316,7 @@ TEST(HostileInputs, GifLargerThanFourGigabytes) {
 
   DetachedRun r = runDetached({"huge", "/v"});
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_TRUE(r.err.ends_with("\nThe Last Comment in HUGE.GIF reads:\n\nhello\n")) << r.err;
+  EXPECT_TRUE(r.out.ends_with("\nThe Last Comment in HUGE.GIF reads:\n\nhello\n")) << r.out;
   r = runDetached({"huge", "/x"});
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ((Bytes{'h', 'e', 'l', 'l', 'o'}), dir.read("X1.TXT"));
@@ -278,7 +330,7 @@ TEST(HostileInputs, GifLargerThanFourGigabytes) {
 
   r = runDetached({"huge", "/rx"});
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_TRUE(r.err.ends_with("\nHUGE.GIF truncated from start of Last Comment.\n")) << r.err;
+  EXPECT_TRUE(r.out.ends_with("\nHUGE.GIF truncated from start of Last Comment.\n")) << r.out;
   EXPECT_EQ(size, static_cast<std::int64_t>(std::filesystem::file_size(dir.file("HUGE.GIF"))));
   EXPECT_EQ(tail, endBytes(tail.size()));
 }
@@ -295,8 +347,8 @@ TEST(HostileInputs, ControlBytesInCommentsAndNamesAreShownAsGlyphs) {
   DetachedRun r = runDetached({"pic", "/v"});
   EXPECT_EQ(0, r.exitCode);
   // The 0x00 is a blank cell of its own, so the row keeps it.
-  EXPECT_TRUE(r.err.ends_with("reads:\n\nA\u2190[2J B\u00A231m C D \n")) << r.err;
-  EXPECT_TRUE(onlyPrintableUtf8(r.err)) << r.err;
+  EXPECT_TRUE(r.out.ends_with("reads:\n\nA\u2190[2J B\u00A231m C D \n")) << r.out;
+  EXPECT_TRUE(onlyPrintableUtf8(r.out)) << r.out;
   r = runDetached({"pic", "/x"});
   EXPECT_EQ(0, r.exitCode);
   const std::string both = first + second;
@@ -309,13 +361,13 @@ TEST(HostileInputs, ControlBytesInCommentsAndNamesAreShownAsGlyphs) {
   r = runDetached({"pic", "notes.txt"});
   EXPECT_EQ(0, r.exitCode);
   r = runDetached({"pic", "/v"});
-  EXPECT_TRUE(r.err.ends_with("reads:\n\n\u2190]0;owned\u00A26n\n")) << r.err;
-  EXPECT_TRUE(onlyPrintableUtf8(r.err)) << r.err;
+  EXPECT_TRUE(r.out.ends_with("reads:\n\n\u2190]0;owned\u00A26n\n")) << r.out;
+  EXPECT_TRUE(onlyPrintableUtf8(r.out)) << r.out;
   r = runDetached({"pic",
                    "\"\x9B"
                    "31mred\""});
   r = runDetached({"pic", "/v"});
-  EXPECT_TRUE(r.err.ends_with("reads:\n\n\u00A231mred\n")) << r.err;
+  EXPECT_TRUE(r.out.ends_with("reads:\n\n\u00A231mred\n")) << r.out;
 
   TempDir scan;
   const Bytes plain = GifBuilder().paletteHeader().image().trailer().bytes();
@@ -327,8 +379,8 @@ TEST(HostileInputs, ControlBytesInCommentsAndNamesAreShownAsGlyphs) {
   r = runDetached({"/a"});
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ("\nBELL\u00A2.GIF   contains no comments.\nE\u2190[31MVIL.GIF contains no comments.\n",
-            r.err);
-  EXPECT_TRUE(onlyPrintableUtf8(r.err)) << r.err;
+            r.out);
+  EXPECT_TRUE(onlyPrintableUtf8(r.out)) << r.out;
 }
 
 TEST(HostileInputs, CommentOfTenMebibytes) {
@@ -342,12 +394,12 @@ TEST(HostileInputs, CommentOfTenMebibytes) {
 
   DetachedRun r = runDetached({"pic", "big.txt"});
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_EQ("\nEmbedding BIG.TXT in PIC.GIF ...\nCompleted.\n", r.err);
+  EXPECT_EQ("\nEmbedding BIG.TXT in PIC.GIF ...\nCompleted.\n", r.out);
   r = runDetached({"pic"});
-  EXPECT_EQ("\nPIC.GIF contains 2 comments.\n", r.err);
+  EXPECT_EQ("\nPIC.GIF contains 2 comments.\n", r.out);
   r = runDetached({"pic", "/v"});
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_TRUE(r.err.ends_with("Completed viewing comment.\n")) << r.err;
+  EXPECT_TRUE(r.out.ends_with("Completed viewing comment.\n")) << r.out;
   r = runDetached({"pic", "/x"});
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ(Bytes(text.begin(), text.end()), dir.read("X1.TXT"));
@@ -373,9 +425,9 @@ TEST(HostileInputs, ManyInvalidCommentStartsInImageData) {
   dir.write("PIC.GIF", g.bytes());
 
   DetachedRun r = runDetached({"pic"});
-  EXPECT_EQ("\nPIC.GIF contains one comment only.\n", r.err);
+  EXPECT_EQ("\nPIC.GIF contains one comment only.\n", r.out);
   r = runDetached({"pic", "/v"});
-  EXPECT_TRUE(r.err.ends_with("reads:\n\nhello\n")) << r.err;
+  EXPECT_TRUE(r.out.ends_with("reads:\n\nhello\n")) << r.out;
   r = runDetached({"pic", "/x1"});
   EXPECT_EQ((Bytes{'h', 'e', 'l', 'l', 'o'}), dir.read("X1.TXT"));
   EXPECT_EQ(g.bytes(), dir.read("PIC.GIF"));
@@ -418,8 +470,8 @@ TEST(HostileInputs, ArgumentsLongerThanEveryLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const DetachedRun r = runDetached(c.args);
-    EXPECT_EQ(0, r.exitCode);
-    EXPECT_EQ(c.transcript, r.err);
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_EQ(c.transcript, r.out);
     EXPECT_EQ(gif, dir.read("PIC.GIF"));
   }
 
@@ -436,7 +488,7 @@ TEST(HostileInputs, ArgumentsLongerThanEveryLimit) {
   dir.write(repeat('a', 79) + ".gif", gif);
   const DetachedRun found = runDetached({a300});
   EXPECT_EQ(0, found.exitCode);
-  EXPECT_NE(std::string::npos, found.err.find("GIF contains one comment only.")) << found.err;
+  EXPECT_NE(std::string::npos, found.out.find("GIF contains one comment only.")) << found.out;
 }
 
 // What the program sends a terminal: valid UTF-8 whose only control bytes are its own

@@ -294,7 +294,7 @@ TEST(Interoperability, CommentsGifscribEmbedsAreReadBackByOtherTools) {
       }
       args.insert(args.end(), switches.begin(), switches.end());
       const DetachedRun r = runDetached(args);
-      ASSERT_EQ(0, r.exitCode) << r.err;
+      ASSERT_EQ(0, r.exitCode) << r.out;
       std::string what =
           (fromFile ? std::to_string(text.size()) + "-byte text file" : "quoted text");
       for (const std::string& s : switches) what += " " + s;
@@ -362,7 +362,7 @@ TEST(Interoperability, GiftextRefusesTheStrayZeroOfAfterTrailerPlacement) {
 // What gifscrib shows for comment n: the last line of the view.
 std::string viewedText(const std::string& gif, int n) {
   const DetachedRun r = runDetached({gif, n == 0 ? "/v" : "/v" + std::to_string(n)});
-  std::string text = r.err;
+  std::string text = r.out;
   if (!text.empty()) text.pop_back();
   return text.substr(text.rfind('\n') + 1);
 }
@@ -378,7 +378,7 @@ Bytes extracted(const TempDir& dir, const std::string& gif, int n, int count) {
     if (name.starts_with("X") && name.ends_with(".TXT")) std::filesystem::remove(dir.file(name));
   }
   const DetachedRun r = runDetached({gif, "/x" + std::to_string(n)});
-  EXPECT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ(0, r.exitCode) << r.out;
   const std::string name = n == count ? "X1.TXT" : "X1#" + std::to_string(n) + ".TXT";
   return dir.exists(name) ? dir.read(name) : Bytes{};
 }
@@ -432,7 +432,7 @@ TEST(Interoperability, CommentsOtherToolsWriteAreReadByGifscrib) {
     if (haveExiftool) {
       EXPECT_EQ(std::vector<Bytes>{text}, exiftoolComments({path}).at(path));
     }
-    EXPECT_EQ("\n" + w.name + ".GIF contains one comment only.\n", runDetached({w.name}).err);
+    EXPECT_EQ("\n" + w.name + ".GIF contains one comment only.\n", runDetached({w.name}).out);
     EXPECT_EQ(text, extracted(dir, w.name, 1, 1));
     if (w.text == shortText) {
       EXPECT_EQ(shortText, viewedText(w.name, 0));
@@ -476,7 +476,7 @@ TEST(Interoperability, CorpusCommentsAsOtherToolsReportThem) {
     const std::string stem = names[i].substr(0, names[i].size() - 4);
     std::string upper = stem;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const std::string count = runDetached({stem}).err;
+    const std::string count = runDetached({stem}).out;
     const std::size_t n = reported.size();
     if (n == 0) {
       EXPECT_TRUE(count.ends_with("\n" + upper + ".GIF does not contain any comments.\n")) << count;
@@ -563,7 +563,7 @@ TEST(Interoperability, EncoderOutputWithPairsInItsImageData) {
                   : (n == 0 ? std::string(" no") : " " + std::to_string(n)) + " comments.") +
           "\n";
     }
-    EXPECT_EQ(expected, runDetached({"/a"}).err);
+    EXPECT_EQ(expected, runDetached({"/a"}).out);
   }
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -576,7 +576,7 @@ TEST(Interoperability, EncoderOutputWithPairsInItsImageData) {
     // Chosen for it: the image data holds pairs that pass the validation.
     EXPECT_LT(0, validatingPairs("PIC.GIF", original));
 
-    const std::string count = runDetached({"pic"}).err;
+    const std::string count = runDetached({"pic"}).out;
     EXPECT_TRUE(count.ends_with(n == 0 ? "\nPIC.GIF does not contain any comments.\n"
                                        : "\nPIC.GIF contains " +
                                              (n == 1 ? std::string("one comment only.")
@@ -609,11 +609,11 @@ TEST(Interoperability, EncoderOutputWithPairsInItsImageData) {
     const Bytes afterRx = dir.read("RX.GIF");
     std::vector<Bytes> expected = reported;
     if (n == 0) {
-      EXPECT_TRUE(rx.err.ends_with("\nRX.GIF does not contain any comments.\n")) << rx.err;
+      EXPECT_TRUE(rx.out.ends_with("\nRX.GIF does not contain any comments.\n")) << rx.out;
       EXPECT_EQ(original, afterRx);
     } else {
-      EXPECT_TRUE(rx.err.ends_with("\nLast comment erased (unsafe to remove by truncation).\n"))
-          << rx.err;
+      EXPECT_TRUE(rx.out.ends_with("\nLast comment erased (unsafe to remove by truncation).\n"))
+          << rx.out;
       expected.back().assign(expected.back().size(), ' ');
     }
     EXPECT_EQ(expected, gifsicleComments(dir.file("RX.GIF")));

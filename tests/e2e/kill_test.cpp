@@ -1,11 +1,11 @@
 // The built program killed outright (SIGKILL) at many instants while it changes a GIF
 // file: during the embedding of a large text file and during a truncating removal. No
-// handler runs then, so nothing is undone; what must hold is the order of the writes.
-// After each kill the file is the one from before, or the complete result, or the old
-// file intact up to its old trailer with some of the new bytes behind it (where GIF
-// readers do not look). giftext, when installed, reads every one of them as a whole GIF.
-// And an extraction stopped by SIGTERM, which the program can catch: no part of an
-// extraction file is left.
+// handler runs then; the change's journal is what puts the file back. After each kill
+// one more run that may change the file (a /89 on a file that is 89a already, which
+// changes nothing of its own) finds the file exactly as it was before or as the complete
+// change made it, with nothing else beside it. giftext, when installed, reads every one
+// of them as a whole GIF. And an extraction stopped by SIGTERM, which the program can
+// catch: no part of an extraction file is left.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -93,13 +93,12 @@ class GiftextVerdicts {
   std::vector<std::pair<Bytes, bool>> verdicts_;
 };
 
-// Whether file is `before` with some bytes of `after` standing behind its end: the state
-// of a change whose new bytes are written behind the old end first.
-bool oldFileWithNewBytesBehind(const Bytes& file, const Bytes& before, const Bytes& after) {
-  if (file.size() <= before.size() || file.size() > after.size()) return false;
-  return std::equal(before.begin(), before.end(), file.begin()) &&
-         std::equal(file.begin() + static_cast<long>(before.size()), file.end(),
-                    after.begin() + static_cast<long>(before.size()));
+// The run after a kill: it finds the journal and plays it back.
+void recover(const std::string& gif) {
+  const pid_t child = startDetached({gif, "/89"});
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 std::string pattern(std::size_t n) {
@@ -126,10 +125,11 @@ TEST(KilledOutright, DuringTheEmbeddingOfALargeTextFile) {
     SCOPED_TRACE("kill " + std::to_string(i));
     dir.write("PIC.GIF", before);
     runAndKill(args, whole * i / kInstants);
+    middle += dir.exists("PIC.GIF.gifscrib-journal") ? 1 : 0;
+    recover("pic");
     const Bytes file = dir.read("PIC.GIF");
-    const bool behind = oldFileWithNewBytesBehind(file, before, after);
-    middle += behind ? 1 : 0;
-    EXPECT_TRUE(file == before || file == after || behind) << file.size() << " bytes";
+    EXPECT_TRUE(file == before || file == after) << file.size() << " bytes";
+    EXPECT_EQ((std::vector<std::string>{"NOTES.TXT", "PIC.GIF"}), dir.names());
     EXPECT_TRUE(giftext.accepts(dir, "PIC.GIF", file));
   }
   RecordProperty("killedWhileWriting", middle);
@@ -145,9 +145,6 @@ TEST(KilledOutright, DuringATruncatingRemoval) {
   const Bytes before = g.bytes();
   Bytes after = kept;
   after.push_back(0x3B);
-  // The new trailer is written over the comment's first byte before the file is cut.
-  Bytes trailerWritten = before;
-  trailerWritten[kept.size()] = 0x3B;
   const std::vector<std::string> args{"pic", "/rx"};
 
   dir.write("PIC.GIF", before);
@@ -159,9 +156,10 @@ TEST(KilledOutright, DuringATruncatingRemoval) {
     SCOPED_TRACE("kill " + std::to_string(i));
     dir.write("PIC.GIF", before);
     runAndKill(args, whole * i / kInstants);
+    recover("pic");
     const Bytes file = dir.read("PIC.GIF");
-    EXPECT_TRUE(file == before || file == after || file == trailerWritten)
-        << file.size() << " bytes";
+    EXPECT_TRUE(file == before || file == after) << file.size() << " bytes";
+    EXPECT_EQ(std::vector<std::string>{"PIC.GIF"}, dir.names());
     EXPECT_TRUE(giftext.accepts(dir, "PIC.GIF", file));
   }
 }
@@ -184,8 +182,14 @@ TEST(StoppedBySignal, DuringAnExtractionLeavesNoExtractionFile) {
     int status = 0;
     bool ended = false;  // and waited for, so its number is no longer its own
     if (i == kInstants) {
-      // Created empty before its first piece is written.
-      while (!dir.exists("X1.TXT") && !ended) {
+      // Written under a temporary name until it is whole.
+      auto writing = [&] {
+        for (const std::string& name : dir.names()) {
+          if (name.rfind(".gifscrib-part-", 0) == 0) return true;
+        }
+        return false;
+      };
+      while (!writing() && !ended) {
         ended = waitpid(child, &status, WNOHANG) == child;
         sched_yield();
       }

@@ -181,7 +181,7 @@ TEST(WithoutATerminal, AKeyOnStandardInputEndsTheWait) {
   ASSERT_TRUE(holder && holder->tryLock(FileLock::shared));
   const test::DetachedRun r = test::runDetached({"pic", "/rx"}, "x");
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_EQ(std::string("\n") + kWaitingLine + "\nAbort chosen.\n", r.err);
+  EXPECT_EQ(std::string("\n") + kWaitingLine + "\nAbort chosen.\n", r.out);
   EXPECT_EQ(picture(), dir.read("pic.gif"));
 }
 

@@ -1,5 +1,6 @@
-// The built program without a terminal: the screen goes to standard error as text when
-// the run ends, and standard output is never written.
+// The built program without a terminal: the screen goes to standard output as text, rows
+// as they leave the screen and the rest when the run ends, and standard error is never
+// written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,20 +15,20 @@ namespace {
 using test::DetachedRun;
 using test::runDetached;
 
-TEST(NoTerminal, UsageScreenGoesToStandardError) {
+TEST(NoTerminal, UsageScreenGoesToStandardOutput) {
   test::TempDir dir;
   const DetachedRun r = runDetached({});
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_EQ("", r.out);
-  EXPECT_EQ(0u, r.err.find("\n╔═════"));
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ(0u, r.out.find("\n╔═════"));
   EXPECT_NE(std::string::npos,
-            r.err.find("║  USAGE:  gifscrib [GIF name] [text name/filename] OR [\"text\"] "
+            r.out.find("║  USAGE:  gifscrib [GIF name] [text name/filename] OR [\"text\"] "
                        "[switches]    ║\n"));
-  EXPECT_NE(std::string::npos, r.err.find("║  /t±    embed comment"));
-  EXPECT_TRUE(r.err.ends_with("══╝\n"));
+  EXPECT_NE(std::string::npos, r.out.find("║  /t±    embed comment"));
+  EXPECT_TRUE(r.out.ends_with("══╝\n"));
 }
 
-TEST(NoTerminal, ProblemsEndWithExitCodeZero) {
+TEST(NoTerminal, ProblemsEndWithExitCodeOne) {
   test::TempDir dir;
   dir.write("pic.gif", test::GifBuilder().header().trailer().bytes());
   struct Case {
@@ -46,10 +47,33 @@ TEST(NoTerminal, ProblemsEndWithExitCodeZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + c.args.back());
     const DetachedRun r = runDetached(c.args);
-    EXPECT_EQ(0, r.exitCode);
-    EXPECT_EQ("", r.out);
-    EXPECT_EQ(c.transcript, r.err);
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(c.transcript, r.out);
   }
+}
+
+// Nobody can page without a terminal: a view too long for the listing is written out.
+TEST(NoTerminal, ViewsAreWrittenOutWhole) {
+  test::TempDir dir;
+  std::string lines;
+  for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  dir.write("pic.gif",
+            test::GifBuilder().header().comment(lines).image().comment(lines).trailer().bytes());
+  std::string listed;
+  for (int i = 1; i <= 30; ++i) listed += "line " + std::to_string(i) + "\n";
+  const DetachedRun view = runDetached({"pic", "/v"});
+  EXPECT_EQ(0, view.exitCode);
+  EXPECT_EQ("", view.err);
+  EXPECT_TRUE(view.out.ends_with("\nThe Last Comment in PIC.GIF reads:\n\n" + listed +
+                                 "\nCompleted viewing comment.\n"))
+      << view.out;
+  const DetachedRun all = runDetached({"pic", "/va"});
+  EXPECT_EQ(0, all.exitCode);
+  EXPECT_TRUE(all.out.ends_with("\nPIC.GIF contains 2 comments:\n\nCOMMENT #1 reads:\n\n" + listed +
+                                "\n\nCOMMENT #2 reads:\n\n" + listed +
+                                "\nCompleted viewing comments.\n"))
+      << all.out;
 }
 
 TEST(NoTerminal, TheReadmesSampleCommand) {
@@ -58,8 +82,8 @@ TEST(NoTerminal, TheReadmesSampleCommand) {
   const DetachedRun r = runDetached({"samples\\SAMPLE.GIF"});
   std::filesystem::current_path(saved);
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_EQ("", r.out);
-  EXPECT_EQ("\nSAMPLES\\SAMPLE.GIF contains 3 comments.\n", r.err);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ("\nSAMPLES\\SAMPLE.GIF contains 3 comments.\n", r.out);
 }
 
 }  // namespace

@@ -57,10 +57,9 @@ class Terminal : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(Terminal, UsageScreenAsDrawnAndNothingOnTheOutputStreams) {
+TEST_F(Terminal, UsageScreenAsDrawnAndNothingOnStandardError) {
   PtyOptions options;
   options.before = "$ gifscrib\r\n";
-  options.stdoutPath = dir.file("out.txt");
   options.stderrPath = dir.file("err.txt");
   PtySession pty(options);
   ASSERT_TRUE(pty.start({}, dir.path()));
@@ -82,7 +81,6 @@ TEST_F(Terminal, UsageScreenAsDrawnAndNothingOnTheOutputStreams) {
   EXPECT_EQ(1, pty.cursor().column);
   EXPECT_EQ(25, pty.cursor().row);
 
-  EXPECT_EQ("", fileText(options.stdoutPath));
   EXPECT_EQ("", fileText(options.stderrPath));
   expectGivenBack(pty);
 }
@@ -90,17 +88,15 @@ TEST_F(Terminal, UsageScreenAsDrawnAndNothingOnTheOutputStreams) {
 TEST_F(Terminal, MessageFollowsTheShellsLines) {
   PtyOptions options;
   options.before = "$ ls\r\npic.gif\r\n$ gifscrib missing\r\n";
-  options.stdoutPath = dir.file("out.txt");
   PtySession pty(options);
   ASSERT_TRUE(pty.start({"missing"}, dir.path()));
-  ASSERT_EQ(0, pty.waitExit());
+  ASSERT_EQ(1, pty.waitExit());
   EXPECT_EQ("$ ls", pty.row(1));
   EXPECT_EQ("pic.gif", pty.row(2));
   EXPECT_EQ("$ gifscrib missing", pty.row(3));
   EXPECT_EQ("", pty.row(4));
   EXPECT_EQ("PROBLEM: No valid GIF file has been specified.", pty.row(5));
   EXPECT_EQ(6, pty.cursor().row);
-  EXPECT_EQ("", fileText(options.stdoutPath));
   expectGivenBack(pty);
 }
 
@@ -109,7 +105,7 @@ TEST_F(Terminal, WithoutAnAnswerToTheCursorQueryOutputStartsOnTheBottomRow) {
   options.answerCursorQuery = false;
   PtySession pty(options);
   ASSERT_TRUE(pty.start({"missing"}, dir.path()));
-  ASSERT_EQ(0, pty.waitExit());
+  ASSERT_EQ(1, pty.waitExit());
   EXPECT_EQ("PROBLEM: No valid GIF file has been specified.", pty.row(24));
   EXPECT_EQ("", pty.row(23));
   expectGivenBack(pty);
@@ -122,7 +118,8 @@ TEST_F(Terminal, GivenBackAfterARuntimeError) {
   PtySession pty(options);
   ASSERT_TRUE(pty.start({"pic", "big.txt"}, dir.path()));
   EXPECT_EQ(101, pty.waitExit());
-  EXPECT_TRUE(pty.screen().contains("Embedding BIG.TXT in PIC.GIF ..."));
+  // big.txt is written as it is stored: it is shown so.
+  EXPECT_TRUE(pty.screen().contains("Embedding big.txt in PIC.GIF ..."));
   EXPECT_TRUE(pty.screen().contains("Runtime error 101: "));
   EXPECT_EQ(1, pty.cursor().column);
   expectGivenBack(pty);

@@ -113,15 +113,15 @@ TEST(UnicodeTranscript, ARunWithoutATerminalShowsTheCharacters) {
   TempDir dir;
   dir.write("pic.gif", GifBuilder().header().image().comment(kCologne).trailer().bytes());
   const DetachedRun utf8 = runDetached({"pic", "/v"}, {}, 0, "en_US.UTF-8");
-  EXPECT_NE(std::string::npos, utf8.err.find("\n" + kCologne + "\n")) << utf8.err;
+  EXPECT_NE(std::string::npos, utf8.out.find("\n" + kCologne + "\n")) << utf8.out;
   // Extraction is byte for byte, whatever the locale.
   const DetachedRun extract = runDetached({"pic", "/x"}, {}, 0, "en_US.UTF-8");
   EXPECT_EQ(0, extract.exitCode);
   const std::vector<std::uint8_t> extracted = dir.read("X1.TXT");
   EXPECT_EQ(kCologne, std::string(extracted.begin(), extracted.end()));
   const DetachedRun plain = runDetached({"pic", "/v"});
-  EXPECT_EQ(std::string::npos, plain.err.find(kCologne));
-  EXPECT_NE(std::string::npos, plain.err.find("Gr\xe2\x94\x9c\xe2\x95\x9d")) << plain.err;
+  EXPECT_EQ(std::string::npos, plain.out.find(kCologne));
+  EXPECT_NE(std::string::npos, plain.out.find("Gr\xe2\x94\x9c\xe2\x95\x9d")) << plain.out;
 }
 
 }  // namespace

@@ -60,13 +60,19 @@ TEST(ScanDirectory, FilesWithoutASignatureGetANoteInByteOrderOfTheirNames) {
   dir.write("gifs/A.gif", "GIF90a......");
   dir.write("gifs/c.gIf", "");
   const std::string at = dosDirOf(dir.path() + "/gifs");
-  const test::ProgramRun r = runProgram({"/a", "gifs"});
+  const test::ProgramRun r = runProgram({"/a", "gifs\\"});
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ((std::vector<std::string>{"", "NOTE: " + at + ".HIDDEN.GIF is not a valid GIF file.",
                                       "", "NOTE: " + at + "A.GIF is not a valid GIF file.", "",
                                       "NOTE: " + at + "B.GIF is not a valid GIF file.", "",
                                       "NOTE: " + at + "C.GIF is not a valid GIF file."}),
             r.lines());
+  // Named by a word without "\\", the directory and its files are shown as stored.
+  EXPECT_EQ((std::vector<std::string>{"", "NOTE: gifs/.hidden.gif is not a valid GIF file.", "",
+                                      "NOTE: gifs/A.gif is not a valid GIF file.", "",
+                                      "NOTE: gifs/b.GIF is not a valid GIF file.", "",
+                                      "NOTE: gifs/c.gIf is not a valid GIF file."}),
+            runProgram({"/a", "GIFS"}).lines());
   EXPECT_EQ(dir.path(), std::filesystem::current_path().string());
 }
 
@@ -91,20 +97,29 @@ TEST(ScanDirectory, FilesAreOpenedAsListedWhereUpperCaseNamesWouldFitAnother) {
             runProgram({"/a", "c:"}).lines());
 }
 
-TEST(ScanDirectory, AFileThatCannotBeOpenedForWritingEndsTheScanWithARuntimeError) {
+// Every file is only read: one the user may not write is counted, one the user may not
+// read gets a note of its own, and the scan goes on.
+TEST(ScanDirectory, AFileThatCannotBeReadGetsItsNoteAndTheScanGoesOn) {
   TempDir dir;
   dir.write("a.gif", "text");
   dir.write("b.gif", GifBuilder().header().trailer().bytes());
-  dir.write("c.gif", "text");
+  dir.write("c.gif", GifBuilder().header().comment("one").trailer().bytes());
+  dir.write("d.gif", GifBuilder().header().comment("one").comment("two").trailer().bytes());
   chmod(dir.file("a.gif").c_str(), 0666);
-  chmod(dir.file("c.gif").c_str(), 0666);
-  chmod(dir.file("b.gif").c_str(), 0444);
+  chmod(dir.file("b.gif").c_str(), 0000);
+  chmod(dir.file("c.gif").c_str(), 0444);
+  chmod(dir.file("d.gif").c_str(), 0666);
   EXPECT_TRUE(test::checkWithoutRoot(dir.path(), [] {
     const test::ProgramRun r = runProgram({"/a"});
-    const std::vector<std::string> lines = r.lines();
-    return r.exitCode == 5 && lines.size() == 3 &&
-           lines[1] == "NOTE: A.GIF is not a valid GIF file." &&
-           lines[2].starts_with("Runtime error 5: open b.gif");
+    // The note stands where a file without a signature has its own.
+    const std::vector<std::string> expected = {"",
+                                               "NOTE: A.GIF is not a valid GIF file.",
+                                               "",
+                                               "NOTE: B.GIF cannot be read (no permission).",
+                                               "",
+                                               "C.GIF        contains 1 comment only.",
+                                               "D.GIF        contains 2 comments."};
+    return r.exitCode == 0 && r.lines() == expected;
   }));
 }
 
@@ -174,12 +189,9 @@ TEST(ScanDirectory, RowsOfASpecifiedDirectoryNameTheFilesWithTheirPath) {
   dir.write("gifs/b.gif", "GIF8");
   dir.write("gifs/longname.gif", gifWithComments(9));
   const std::string at = dosDirOf(dir.path() + "/gifs");
-  // With a long path the search's header takes two rows; its first one stays above the
-  // count row that replaces the second.
-  std::vector<std::string> rows;
-  for (const std::string& line : runProgram({"/a", "gifs"}).lines()) {
-    if (!line.starts_with("Searching for all comments in ")) rows.push_back(line);
-  }
+  // With a long path the search's header takes two rows; the count row takes the place
+  // of both.
+  const std::vector<std::string> rows = runProgram({"/a", "gifs\\"}).lines();
   EXPECT_EQ((std::vector<std::string>{
                 "",
                 at + "A.GIF        contains 2 comments.",

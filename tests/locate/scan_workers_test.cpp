@@ -1,18 +1,26 @@
 // The directory scan with its files searched by worker threads: the screen, the exit and
 // the run-time error report are those of the scan on one thread, whatever the number of
 // workers, and the workers are gone when the scan has ended.
+#include "locate/scan_workers.h"
+
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "locate/directory_scan.h"
+#include "support/allocation_faults.h"
 #include "support/gif_builder.h"
 #include "support/run_on_file.h"
 #include "support/temp_dir.h"
@@ -103,11 +111,12 @@ Seen scan(int workers, const std::string& keyAt, const std::string& shrinkAt,
 
 struct PoolCase {
   const char* name;
-  int files;                    // named f0001.gif ..., file k holding k % 13 comments
-  std::set<int> notGif = {};    // these hold text
-  std::set<int> readOnly = {};  // these cannot be opened for writing
-  std::set<int> large = {};     // these run over many chunks (comments across the file)
-  int keyAt = 0;                // a key is waiting once this file's search is shown
+  int files;                      // named f0001.gif ..., file k holding k % 13 comments
+  std::set<int> notGif = {};      // these hold text
+  std::set<int> readOnly = {};    // these cannot be written: read and counted as any other
+  std::set<int> unreadable = {};  // these cannot be read: each gets its note
+  std::set<int> large = {};       // these run over many chunks (comments across the file)
+  int keyAt = 0;                  // a key is waiting once this file's search is shown
   int shrinkAt = 0;           // this file of 64 GiB (sparse) is cut short once its search is shown
   std::string lastLine = {};  // the screen's last line, when it is not a count row
   std::string report = {};    // the start of the run-time error report
@@ -138,17 +147,17 @@ const PoolCase kPoolCases[] = {
     {.name = "an unreadable file in the middle",
      .files = 7,
      .notGif = {4},
-     .readOnly = {5},
-     .report = "Runtime error 5: open f0005.gif"},
-    {.name = "an unreadable file after large ones",
+     .readOnly = {6},
+     .unreadable = {5}},
+    {.name = "unreadable files after large ones",
      .files = 12,
-     .readOnly = {9},
-     .large = {2, 8},
-     .report = "Runtime error 5: open f0009.gif"},
+     .readOnly = {3},
+     .unreadable = {9, 12},
+     .large = {2, 8}},
     {.name = "an unreadable third file of a thousand",
      .files = 1000,
-     .readOnly = {3},
-     .report = "Runtime error 5: open f0003.gif"},
+     .readOnly = {1, 999},
+     .unreadable = {3}},
     {.name = "a file cut short during its search",
      .files = 7,
      .notGif = {2},
@@ -184,7 +193,8 @@ void writeFile(const PoolCase& c, const TempDir& dir, int k) {
     if (c.large.contains(k)) gif.filler(150000, 0x00);
     dir.write(fileName(k), gif.image().trailer().bytes());
   }
-  chmod(dir.file(fileName(k)).c_str(), c.readOnly.contains(k) ? 0444 : 0666);
+  const mode_t mode = c.unreadable.contains(k) ? 0000 : c.readOnly.contains(k) ? 0444 : 0666;
+  chmod(dir.file(fileName(k)).c_str(), mode);
 }
 
 // The names the rows and notes of a scan show, in order.
@@ -203,7 +213,7 @@ std::vector<std::string> namesShown(const std::vector<std::string>& lines) {
 bool sameAsOneThread(const PoolCase& c, const TempDir& dir) {
   std::vector<Bytes> before;
   for (int k = 1; k <= c.files; ++k)
-    before.push_back(k == c.shrinkAt ? Bytes{} : dir.read(fileName(k)));
+    before.push_back(k == c.shrinkAt || c.unreadable.contains(k) ? Bytes{} : dir.read(fileName(k)));
   const auto scanWith = [&](int workers) {
     if (c.shrinkAt > 0) std::filesystem::resize_file(dir.file(fileName(c.shrinkAt)), kHugeSize);
     return scan(workers, dosName(c.keyAt), dosName(c.shrinkAt), dir.file(fileName(c.shrinkAt)));
@@ -225,14 +235,19 @@ bool sameAsOneThread(const PoolCase& c, const TempDir& dir) {
     check(threadsOfThisProcess(threads) <= threads, "no worker left running");
   }
   for (int k = 1; k <= c.files; ++k) {
-    if (k != c.shrinkAt) check(dir.read(fileName(k)) == before[k - 1], "the file only read");
+    if (k == c.shrinkAt || c.unreadable.contains(k)) continue;
+    check(dir.read(fileName(k)) == before[k - 1], "the file only read");
+  }
+  for (int k : c.unreadable) {
+    const std::string note = "NOTE: " + dosName(k) + " cannot be read (no permission).";
+    check(std::find(one.lines.begin(), one.lines.end(), note) != one.lines.end(),
+          "a note for each file that cannot be read");
   }
 
   // Every file up to the key or the failure, in order.
   std::vector<std::string> expected;
-  const int last = std::min({c.keyAt > 0 ? c.keyAt - 1 : c.files,
-                             c.readOnly.empty() ? c.files : *c.readOnly.begin() - 1,
-                             c.shrinkAt > 0 ? c.shrinkAt - 1 : c.files});
+  const int last =
+      std::min({c.keyAt > 0 ? c.keyAt - 1 : c.files, c.shrinkAt > 0 ? c.shrinkAt - 1 : c.files});
   for (int k = 1; k <= last; ++k) expected.push_back(dosName(k));
   EXPECT_EQ(expected, namesShown(one.lines));
   check(expected == namesShown(one.lines), "every file up to the end, in order");
@@ -254,13 +269,82 @@ TEST(ScanWorkers, ShowEveryDirectoryAsTheScanOnOneThreadDoes) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     for (int k = 1; k <= c.files; ++k) writeFile(c, dir, k);
-    if (c.readOnly.empty()) {
+    if (c.readOnly.empty() && c.unreadable.empty()) {
       sameAsOneThread(c, dir);
     } else {
-      // Root opens read-only files for writing too: the scan runs as nobody.
+      // Root reads and writes every file: the scan runs as nobody.
       EXPECT_TRUE(test::checkWithoutRoot(dir.path(), [&] { return sameAsOneThread(c, dir); }));
     }
   }
+}
+
+// Out of memory as the pool starts (its window of files, its threads), the pool is still
+// made: with the workers that started, which search every file, or with none, when the
+// scan searches every file on the screen's thread.
+TEST(ScanWorkers, AnAllocationFailingAtTheStartLeavesAPoolThatSearchesOrNone) {
+  TempDir dir;
+  const PoolCase c{.name = "seven files", .files = 7, .notGif = {2}};
+  for (int k = 1; k <= c.files; ++k) writeFile(c, dir, k);
+  const ListedDirectory listed("", ".GIF");
+  bool failedFirst = false;
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("allocation " + std::to_string(k) + " of the start failing");
+    std::optional<ScanWorkers> workers;
+    test::armThreadAllocationFault(k);
+    EXPECT_NO_THROW(workers.emplace(listed, 4));
+    const bool failed = test::threadAllocationsSeen() >= k;
+    test::armThreadAllocationFault(0);
+    if (k == 1) failedFirst = workers->running() == 0;
+    for (std::size_t i = 0; i < listed.files().size() && workers->running() > 0; ++i) {
+      EXPECT_FALSE(workers->wentOnAfter(i, std::numeric_limits<std::int64_t>::max()));
+      const int file = static_cast<int>(i) + 1;
+      EXPECT_EQ(!c.notGif.contains(file), workers->result(i).gif);
+      if (workers->result(i).gif) {
+        EXPECT_EQ(file % 13, workers->result(i).table.commentsFound);
+      }
+      workers->release(i);
+    }
+    if (!failed) break;  // the start made fewer allocations: each has failed once
+  }
+  EXPECT_TRUE(failedFirst) << "the first allocation of the start leaves no worker";
+}
+
+// The ending signals are blocked in every worker (the screen's thread takes them), and
+// the screen's own mask is as before.
+TEST(ScanWorkers, TheWorkersBlockTheEndingSignals) {
+  TempDir dir;
+  // More files than the window holds, so that the workers wait for the screen.
+  for (int k = 1; k <= 400; ++k) dir.write(fileName(k), "text");
+  const ListedDirectory listed("", ".GIF");
+  const auto blockedOf = [](const std::string& task) {
+    std::ifstream status("/proc/self/task/" + task + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16);
+    }
+    return 0ULL;
+  };
+  const auto tasks = [] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+      names.insert(e.path().filename().string());
+    return names;
+  };
+  const std::string self = std::to_string(gettid());
+  const unsigned long long screenBefore = blockedOf(self);
+  const std::set<std::string> before = tasks();
+  ScanWorkers workers(listed, 2);
+  ASSERT_EQ(2, workers.running());
+  EXPECT_EQ(screenBefore, blockedOf(self));
+  int seen = 0;
+  for (const std::string& task : tasks()) {
+    if (before.contains(task)) continue;
+    ++seen;
+    const unsigned long long blocked = blockedOf(task);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+      EXPECT_TRUE(blocked >> (signal - 1) & 1) << "signal " << signal << " in worker " << task;
+    }
+  }
+  EXPECT_EQ(2, seen);
 }
 
 TEST(ScanWorkers, AsManyAsTheCoresAllowUpToSixteen) {

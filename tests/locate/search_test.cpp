@@ -417,7 +417,7 @@ TEST(Searches, ProgressLinesOfEveryChunk) {
 
 // In a window too narrow for the progress line, each chunk's line wraps, and on the
 // bottom row every redraw scrolls the screen, also when the percentages are the same.
-TEST(Searches, NarrowWindowDrawsTheProgressOfEveryChunk) {
+TEST(Searches, NarrowWindowCutsTheProgressLineToOneRow) {
   TempDir dir;
   const std::size_t size = 10000000;  // 977 chunks, about ten to a percentage
   dir.write("BIG.GIF", placed(size, {}));
@@ -428,8 +428,12 @@ TEST(Searches, NarrowWindowDrawsTheProgressOfEveryChunk) {
   run.gifFile = File::openReadWrite("BIG.GIF");
   const std::size_t before = con.scrolledRows().size();
   findAllComments(run);
-  const std::size_t chunks = (size - 6 + kChunkSize - 1) / kChunkSize;
-  EXPECT_LE(before + chunks, con.scrolledRows().size());
+  // The line end before the header, its two rows, and the line ends after it and after
+  // the progress line scrolled; no chunk's progress scrolls.
+  EXPECT_EQ(before + 5, con.scrolledRows().size());
+  EXPECT_EQ("Examining specified GIF file:", con.rowText(24));
+  EXPECT_EQ(1, con.cursorColumn());
+  EXPECT_EQ(25, con.cursorRow());
 }
 
 TEST(Searches, AnyWaitingKeyAbortsAndStaysQueued) {

@@ -52,7 +52,7 @@ TEST(MakeBackup, NineBackupsStopTheRunAndChangeNothing) {
   for (int i = 1; i <= 9; ++i) dir.write("CAT.BK" + std::to_string(i), "old backup");
   const auto before = dir.names();
   RunOnFile o("CAT.GIF");
-  EXPECT_EQ(0, o.endCode(makeBackup));
+  EXPECT_EQ(1, o.endCode(makeBackup));
   EXPECT_EQ((std::vector<std::string>{
                 "", "PROBLEM: To continue, you must delete at least one existing backup file."}),
             o.lines());

@@ -123,7 +123,7 @@ TEST(CleanTrailingBytes, LeavesAFileOfNothingButFillerAlone) {
   r.run.settings.cleanup = 1;
   r.run.settings.stamp87 = 1;
   EXPECT_FALSE(r.call(runCleanupAndStamp));
-  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(1, r.exitCode);
   EXPECT_EQ(file, dir.read("PIC.GIF"));  // not cut, not stamped
   EXPECT_EQ(
       (std::vector<std::string>{

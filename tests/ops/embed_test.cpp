@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/fault_injection.h"
+#include "run/run_end.h"
 #include "support/gif_builder.h"
 #include "support/run_on_file.h"
 #include "support/temp_dir.h"
@@ -239,7 +240,7 @@ TEST(EmbedComment, BeforeTheTrailerOnlyOverASpareByte) {
     RunOnFile r("PIC.GIF");
     r.run.settings.quotedText = "abc";
     r.run.settings.beforeTerminator = 1;
-    EXPECT_EQ(c.result.empty() ? 0 : -1, r.endCode(embedComment));
+    EXPECT_EQ(c.result.empty() ? 1 : -1, r.endCode(embedComment));
     if (c.result.empty()) {
       EXPECT_EQ(
           (std::vector<std::string>{
@@ -269,7 +270,7 @@ TEST(EmbedComment, BeforeTheTrailerAfterAnEmbeddingBehindIt) {
   RunOnFile r("PIC.GIF");
   r.run.settings.quotedText = "y";
   r.run.settings.beforeTerminator = 1;
-  EXPECT_EQ(0, r.endCode(embedComment));
+  EXPECT_EQ(1, r.endCode(embedComment));
   EXPECT_EQ("PROBLEM: With  /t-  the comment would overwrite the end of the last GIF block.",
             r.lines().back());
   EXPECT_EQ(once, dir.read("PIC.GIF"));
@@ -353,22 +354,36 @@ TEST(EmbeddingStart, NeverOverwritesTheSignature) {
   EXPECT_EQ(6, embeddingStart(6, Placement::overTrailer));
 }
 
-// A failed embedding puts back the filler its cleanup cut, kept as runs of equal bytes. A
-// tail of more than a million runs is not kept: after a failure the file is the cleaned
-// one, the cleanup standing as a change of its own.
-TEST(EmbedComment, AFailureAfterCuttingAVariedTailLeavesTheCleanedFile) {
+// A failed embedding puts back the filler its cleanup cut, however varied: a tail of
+// 600,000 runs of 00 1A, with the k-th changing operation failing for every k (the journal
+// written, the cut, the comment, the flush). The file is then as it was and nothing else
+// stands beside it.
+TEST(EmbedComment, AFailureAfterCuttingAVariedTailPutsTheWholeTailBack) {
   const Bytes clean = GifBuilder().header().image().trailer().bytes();
   Bytes varied = clean;
-  for (int i = 0; i < (1 << 20) + 10; ++i) varied.push_back(i % 2 == 0 ? 0x00 : 0x1A);
-  TempDir dir;
-  dir.write("PIC.GIF", varied);
-  RunOnFile r("PIC.GIF");
-  r.run.settings.quotedText = "abc";
-  armFileFault(2);  // the first write after the cut
-  const int code = r.endCode(embedComment);
-  armFileFault(0);
-  EXPECT_EQ(101, code);
-  EXPECT_EQ(clean, dir.read("PIC.GIF"));
+  for (int i = 0; i < 600000; ++i) {
+    varied.push_back(0x00);
+    varied.push_back(0x1A);
+  }
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("fault " + std::to_string(k));
+    TempDir dir;
+    dir.write("PIC.GIF", varied);
+    RunOnFile r("PIC.GIF");
+    r.run.settings.quotedText = "abc";
+    armFileFault(k);
+    const int code = r.endCode(embedComment);
+    const int seen = fileChangesSeen();
+    armFileFault(0);
+    r.run.gifFile.reset();
+    if (seen < k) {
+      EXPECT_EQ(-1, code);  // no fault came: the embedding went through
+      break;
+    }
+    EXPECT_TRUE(code == kDiskWriteError || code == kAccessDenied) << code;
+    EXPECT_EQ(varied, dir.read("PIC.GIF"));
+    EXPECT_EQ(std::vector<std::string>{"PIC.GIF"}, dir.names());
+  }
 }
 
 // A termination signal that arrives while a long text is being written stops the

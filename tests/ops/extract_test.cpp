@@ -182,7 +182,7 @@ TEST(ExtractComment, StopsWhenAllNineNamesAreTaken) {
   const std::vector<std::string> before = dir.names();
   RunOnFile r("PIC.GIF");
   extract(r, 0);
-  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(1, r.exitCode);
   EXPECT_EQ((std::vector<std::string>{
                 "", "Searching for last comment in PIC.GIF (Spacebar aborts) ...",
                 "PROBLEM: To continue, you must delete at least one existing extraction file."}),

@@ -33,8 +33,9 @@ TEST(ListedDirectory, OpensTheListedFilesByName) {
   dir.write("gifs/one.gif", "GIF89a-one");
   const ListedDirectory list(dir.file("gifs"), ".GIF");
   ASSERT_EQ(1u, list.files().size());
-  File file = list.openReadWriteOrEnd(list.files()[0]);
-  EXPECT_EQ(10, file.size());
+  std::optional<File> file = list.openForReading(list.files()[0]);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(10, file->size());
 }
 
 TEST(ListedDirectory, ADirectoryThatCannotBeReadEndsTheRun) {

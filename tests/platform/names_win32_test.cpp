@@ -79,7 +79,7 @@ TEST(WindowsNames, ANameOutsideTheCodePageIsListedByItsShortNameOrNotAtAll) {
   for (const FoundFile& f : list.files()) {
     SCOPED_TRACE(f.hostName);
     EXPECT_EQ(std::string::npos, f.hostName.find('?'));
-    EXPECT_EQ(6, list.openReadWriteOrEnd(f).size());
+    EXPECT_EQ(6, list.openForReading(f)->size());
   }
   DeleteFileW(path.c_str());
 }

@@ -152,6 +152,31 @@ TEST(EmbeddingRun, CleansTheEndFirstAndStampsQuietly) {
   EXPECT_EQ(expected, dir.read("E.GIF"));
 }
 
+// A text that holds "/a" (an address, a path) is embedded like any other.
+TEST(EmbeddingRun, ATextHoldingSlashAIsNoScan) {
+  for (const std::string& text :
+       {std::string("https://example.com/about"), std::string("Acme/Art and /a")}) {
+    SCOPED_TRACE(text);
+    TempDir dir;
+    dir.write("E.GIF", GifBuilder().header().image().trailer().bytes());
+    std::vector<std::string> args{"e"};
+    std::size_t start = 0;
+    for (std::size_t blank = text.find(' ');; blank = text.find(' ', start)) {
+      args.push_back(text.substr(start, blank - start));
+      if (blank == std::string::npos) break;
+      start = blank + 1;
+    }
+    args[1] = "\"" + args[1];
+    args.back() += "\"";
+    EXPECT_EQ((Lines{"", "Embedding  \" text \"  in E.GIF ...", "Completed."}), runWith(args, {}));
+    Bytes expected = GifBuilder().header().image().bytes();
+    expected.insert(expected.end(), {0x21, 0xFE, static_cast<std::uint8_t>(text.size())});
+    expected.insert(expected.end(), text.begin(), text.end());
+    expected.insert(expected.end(), {0x00, 0x3B});
+    EXPECT_EQ(expected, dir.read("E.GIF"));
+  }
+}
+
 // Final data of more than 255 bytes is split so that every reader gets it whole: this
 // program's extraction, and gifsicle when it is installed.
 TEST(EmbeddingRun, ALongFinalSubBlockReadsBackWhole) {

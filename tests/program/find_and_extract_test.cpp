@@ -69,7 +69,7 @@ TEST(WholeRun, NumberAboveTheCountIsAProblem) {
   TempDir dir;
   dir.write("PIC.GIF", threeComments());
   const auto run = runProgram({"pic", "/x4"});
-  EXPECT_EQ(0, run.exitCode);
+  EXPECT_EQ(1, run.exitCode);
   EXPECT_EQ((std::vector<std::string>{
                 "", "Searching for all comments in PIC.GIF (Spacebar aborts) ...",
                 "PROBLEM: Comment number to extract exceeds number (3) of comments present."}),

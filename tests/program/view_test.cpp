@@ -90,9 +90,84 @@ TEST(ViewProgram, ANumberAboveTheCommentsFoundIsAProblem) {
   TempDir dir;
   dir.write("PIC.GIF", GifBuilder().header().comment("one").comment("two").trailer().bytes());
   const ProgramRun r = runProgram({"pic", "/v3"});
-  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(1, r.exitCode);
   ASSERT_FALSE(r.lines().empty());
   EXPECT_EQ(0u, r.lines().back().find("PROBLEM: Comment number ")) << r.lines().back();
+}
+
+// A run whose screen is a transcript: the views write their text out, no viewer pages.
+std::string transcriptOf(const std::vector<std::string>& args, int& exitCode) {
+  std::string text;
+  auto console = std::make_unique<MemoryConsole>();
+  console->streamTranscript([&text](std::string_view piece, std::string&) {
+    text += piece;
+    return StreamWrite::written;
+  });
+  ProgramRun r = runProgramOn(std::move(console), args);
+  r.console->atExit();
+  exitCode = r.exitCode;
+  return text;
+}
+
+TEST(ViewProgram, WithoutATerminalEveryViewIsWrittenOutWhole) {
+  TempDir dir;
+  dir.write("PIC.GIF", GifBuilder()
+                           .header()
+                           .comment(lines(30, "first"))
+                           .image()
+                           .comment("second")
+                           .comment(lines(40, "third"))
+                           .trailer()
+                           .bytes());
+  struct Case {
+    std::vector<std::string> args;
+    std::string header;
+    std::string body;
+    const char* completed;
+  };
+  const Case cases[] = {
+      {{"pic", "/v"},
+       "The Last Comment in PIC.GIF reads:\n\n",
+       lines(40, "third"),
+       "Completed viewing comment.\n"},
+      {{"pic", "/v1"},
+       "COMMENT #1 in PIC.GIF reads:\n\n",
+       lines(30, "first"),
+       "Completed viewing comment.\n"},
+      {{"pic", "/va"},
+       "PIC.GIF contains 3 comments:\n\nCOMMENT #1 reads:\n\n",
+       lines(30, "first") + "\n\nCOMMENT #2 reads:\n\nsecond\n\n\nCOMMENT #3 reads:\n\n" +
+           lines(40, "third"),
+       "Completed viewing comments.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    int exitCode = -1;
+    const std::string text = transcriptOf(c.args, exitCode);
+    EXPECT_EQ(0, exitCode);
+    std::string body = c.body;
+    for (std::size_t at = body.find("\r\n"); at != std::string::npos; at = body.find("\r\n")) {
+      body.replace(at, 2, "\n");
+    }
+    // The header replaces the search's progress line; one empty line ends the text.
+    const std::size_t header = text.find(c.header);
+    ASSERT_NE(std::string::npos, header) << text;
+    EXPECT_EQ(c.header + body + "\n" + c.completed, text.substr(header)) << text;
+  }
+}
+
+TEST(ViewProgram, WithoutATerminalTheViewerLimitAndItsNoteAsBefore) {
+  TempDir dir;
+  dir.write("PIC.GIF", GifBuilder().header().comment(lines(800, "line")).trailer().bytes());
+  int exitCode = -1;
+  const std::string text = transcriptOf({"pic", "/v"}, exitCode);
+  EXPECT_EQ(0, exitCode);
+  EXPECT_NE(std::string::npos, text.find("\nline 697\n")) << text;
+  EXPECT_EQ(std::string::npos, text.find("line 698"));
+  EXPECT_TRUE(
+      text.ends_with("\nline 697\n ***********  NOTE: The viewer limit of 700 lines has "
+                     "been reached  ***********\nCompleted viewing comment.\n"))
+      << text.substr(text.size() - 300);
 }
 
 TEST(ViewProgram, RealWorldFileWithSeveralComments) {

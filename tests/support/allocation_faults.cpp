@@ -9,6 +9,8 @@ namespace gifscrib::test {
 namespace {
 int armedAt = 0;
 int seen = 0;
+thread_local int threadArmedAt = 0;
+thread_local int threadSeen = 0;
 }  // namespace
 
 void armAllocationFault(int k) {
@@ -18,7 +20,15 @@ void armAllocationFault(int k) {
 
 int allocationsInChangesSeen() { return seen; }
 
+void armThreadAllocationFault(int k) {
+  threadArmedAt = k;
+  threadSeen = 0;
+}
+
+int threadAllocationsSeen() { return threadSeen; }
+
 bool allocationFaultDue() {
+  if (threadArmedAt != 0 && ++threadSeen == threadArmedAt) return true;
   if (armedAt == 0 || !changeOpen()) return false;
   return ++seen == armedAt;
 }

@@ -1,6 +1,6 @@
 // Runs the built program the way a script or a cron job does: in a new session without a
 // controlling terminal, standard input from /dev/null (or given bytes), standard output
-// and standard error captured.
+// (the screen's transcript) and standard error captured.
 #pragma once
 #include <string>
 #include <vector>
@@ -9,8 +9,8 @@ namespace gifscrib::test {
 
 struct DetachedRun {
   int exitCode = -1;  // -1 when it did not exit normally
-  std::string out;    // standard output
-  std::string err;    // standard error: the screen transcript
+  std::string out;    // standard output: the screen's transcript (or the version line)
+  std::string err;    // standard error: only what could not reach the screen
 };
 
 // Starts the program with the arguments in the current directory and waits for it. A

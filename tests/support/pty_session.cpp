@@ -69,12 +69,18 @@ void writeAll(int fd, std::string_view bytes) {
     if (fd < 0) _exit(126);
     dup2(fd, target);
   };
-  dup2(tty, 0);
+  if (options.stdinPath.empty()) {
+    dup2(tty, 0);
+  } else {
+    const int in = ::open(options.stdinPath.c_str(), O_RDONLY);
+    if (in < 0) _exit(126);
+    dup2(in, 0);
+  }
   redirect(options.stdoutPath, 1);
   redirect(options.stderrPath, 2);
   if (tty > 2) ::close(tty);
   if (chdir(cwd.c_str()) != 0) _exit(126);
-  setenv("TERM", "xterm", 1);
+  setenv("TERM", options.term.c_str(), 1);
   setenv("LC_ALL", options.locale.c_str(), 1);
   const rlimit noCore{0, 0};  // SIGQUIT and crashes leave no core file behind
   setrlimit(RLIMIT_CORE, &noCore);

@@ -22,8 +22,10 @@ struct PtyOptions {
   std::string before;             // shown before the program starts (a shell's lines)
   std::string typedAhead;         // keys typed before the program starts
   long long fileSizeLimit = 0;    // bytes a file may grow to (RLIMIT_FSIZE); 0: no limit
+  std::string stdinPath;          // where standard input comes from; empty: the terminal
   std::string stdoutPath;         // where standard output goes; empty: the terminal
   std::string stderrPath;         // where standard error goes; empty: the terminal
+  std::string term = "xterm";     // TERM of the program
   std::string locale = "C";       // LC_ALL of the program
   // Started as a shell starts a job: in a process group of its own, the terminal's
   // foreground group, under a session leader that waits for it (so a stop stops it).

@@ -1,0 +1,220 @@
+#include "machine/file_listing.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/run_end.h"
+#include "gif/format.h"
+#include "locate/chunk_reader.h"
+#include "locate/comment_finder.h"
+#include "locate/scan_workers.h"
+#include "locate/search_steps.h"
+#include "machine/gif_outline.h"
+
+namespace gifscrib {
+namespace {
+
+// The data of a file's comments is kept for output up to this many bytes in all; the rest
+// is read again when the record is written.
+constexpr std::int64_t kKeptData = 1 << 20;
+constexpr std::size_t kPiece = 64 * 1024;
+
+// Hands every chunk of the search to the outline before the search looks at it, so that
+// the outline has seen each comment's place by the time the search reports it.
+class OutlineSteps final : public ChunkSteps {
+ public:
+  OutlineSteps(ChunkReader& reader, GifOutline& outline) : reader_(reader), outline_(outline) {}
+  void begin(std::int64_t first, std::int64_t last, std::int64_t) override {
+    if (outline_.end() != OutlineEnd::walking || outline_.position() > last) return;
+    outline_.feed(reader_.bytes(first, last), first);
+  }
+  bool goOn() override { return true; }
+
+ private:
+  ChunkReader& reader_;
+  GifOutline& outline_;
+};
+
+// Reads the sub-blocks of a comment, [first size byte, terminator], through read(offset,
+// span) in pieces, handing each piece of data to take. Returns the data's length; ends the
+// run when the sub-blocks no longer end at the terminator (the file changed).
+template <typename Read, typename Take>
+std::int64_t walkCommentData(const std::string& hostPath, std::int64_t firstSizeByte,
+                             std::int64_t terminator, Read read, Take take) {
+  std::array<std::uint8_t, kPiece> buffer{};
+  std::int64_t at = firstSizeByte;  // the next size byte
+  std::int64_t length = 0;
+  while (at < terminator) {
+    std::uint8_t size = 0;
+    if (read(at, std::span(&size, 1)) != 1) break;
+    if (size == 0) {
+      // The empty form 0x21 0xFE 0x00 0x00: its terminator is the second 0x00.
+      if (at == firstSizeByte && terminator == at + 1) at = terminator;
+      break;
+    }
+    std::int64_t left = size;
+    std::int64_t from = at + 1;
+    while (left > 0) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, kPiece));
+      if (read(from, std::span(buffer.data(), n)) != n) break;
+      take(std::span<const std::uint8_t>(buffer.data(), n));
+      from += static_cast<std::int64_t>(n);
+      left -= static_cast<std::int64_t>(n);
+    }
+    if (left > 0) break;
+    length += size;
+    at = from;
+  }
+  if (at != terminator) {
+    runtimeError(kDiskReadError, "read " + hostPath, "the file changed while it was read");
+  }
+  return length;
+}
+
+void appendTo(std::string& text, std::span<const std::uint8_t> bytes) {
+  text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Bytes behind the trailer that are neither comments nor the 0x00 and 0x1A filler.
+struct TrailScan {
+  std::int64_t from = -1;  // the next byte to look at (-1: no trailer seen)
+  std::int64_t firstJunk = -1;
+  std::int64_t junk = 0;
+
+  void look(ChunkReader& reader, std::int64_t to) {
+    std::array<std::uint8_t, 4096> buffer{};
+    while (from < to) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(to - from, buffer.size()));
+      if (reader.readAt(from, std::span(buffer.data(), n)) != n) {
+        runtimeError(kDiskReadError, "read " + reader.file().hostPath(),
+                     "the file ended before its size");
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        if (buffer[i] == kBlockTerminator || buffer[i] == kEndOfFileByte) continue;
+        if (firstJunk < 0) firstJunk = from + static_cast<std::int64_t>(i);
+        ++junk;
+      }
+      from += static_cast<std::int64_t>(n);
+    }
+  }
+};
+
+void readScreen(ChunkReader& reader, FileListing& listing) {
+  const std::int64_t size = reader.fileSize();
+  const std::span<const std::uint8_t> head = reader.bytes(0, std::min<std::int64_t>(size, 10) - 1);
+  listing.version.assign(reinterpret_cast<const char*>(head.data()) + 3, 3);
+  if (head.size() >= 10) {
+    listing.width = head[6] | (head[7] << 8);
+    listing.height = head[8] | (head[9] << 8);
+  }
+}
+
+void noteOutline(const GifOutline& outline, const TrailScan& trail, FileListing& listing) {
+  listing.frames = outline.frames();
+  listing.graphicControls = outline.graphicControls();
+  listing.plainTexts = outline.plainTexts();
+  listing.applications = outline.applications();
+  listing.applicationIds = outline.applicationIds();
+  listing.status = ListingStatus::damaged;
+  switch (outline.end()) {
+    case OutlineEnd::trailer: listing.status = ListingStatus::ok; break;
+    case OutlineEnd::strayByte:
+      listing.warnings.push_back({"stray-byte", outline.endOffset()});
+      break;
+    case OutlineEnd::cutShort:
+      listing.warnings.push_back({"cut-short", outline.endOffset()});
+      break;
+    case OutlineEnd::end:
+    case OutlineEnd::walking:
+      listing.warnings.push_back({"no-trailer", outline.endOffset()});
+      break;
+  }
+  if (trail.junk > 0) listing.warnings.push_back({"trailing-data", trail.firstJunk, trail.junk});
+  std::sort(listing.warnings.begin(), listing.warnings.end(),
+            [](const ListingWarning& a, const ListingWarning& b) { return a.offset < b.offset; });
+}
+
+}  // namespace
+
+FileListing readListing(File& gif, std::int64_t size, std::string name, bool wantData) {
+  FileListing listing;
+  listing.file = std::move(name);
+  listing.size = size;
+  ChunkReader reader(gif, listing.size);
+  if (!hasGifSignature(reader)) {
+    listing.status = ListingStatus::notGif;
+    return listing;
+  }
+  readScreen(reader, listing);
+  GifOutline outline(reader);
+  OutlineSteps steps(reader, outline);
+  TrailScan trail;
+  std::int64_t kept = 0;
+  searchComments(
+      reader, SIZE_MAX,
+      [&](const CommentSpot& spot) {
+        ListedComment c;
+        c.offset = spot.startOffset;
+        c.endOffset = spot.endOffset;
+        c.blank = spot.blank != 0;
+        const GifOutline::CommentPlace place = outline.placeOf(c.offset);
+        if (outline.end() == OutlineEnd::trailer && trail.from < 0) {
+          trail.from = outline.endOffset() + 1;
+        }
+        if (place.atBoundary) {
+          c.frame = place.framesBefore + 1;
+          c.where = CommentWhere::beforeFrame;  // or after the last: known at the end
+        } else if (trail.from >= 0 && c.offset > outline.endOffset()) {
+          c.where = CommentWhere::afterTrailer;
+          trail.look(reader, c.offset);
+          trail.from = std::max(trail.from, c.endOffset + 1);
+        }
+        const bool keep = wantData && kept + (c.endOffset - c.offset) <= kKeptData;
+        std::string data;
+        c.length = walkCommentData(
+            gif.hostPath(), c.offset + 2, c.endOffset,
+            [&](std::int64_t at, std::span<std::uint8_t> into) { return reader.readAt(at, into); },
+            [&](std::span<const std::uint8_t> bytes) {
+              if (keep) appendTo(data, bytes);
+            });
+        if (keep) {
+          kept += c.length;
+          c.data = std::move(data);
+        }
+        listing.comments.push_back(std::move(c));
+      },
+      steps);
+  outline.feed({}, listing.size);  // a file too short for its screen is cut short here
+  if (outline.end() == OutlineEnd::trailer) {
+    if (trail.from < 0) trail.from = outline.endOffset() + 1;
+    trail.look(reader, listing.size);
+  }
+  noteOutline(outline, trail, listing);
+  for (ListedComment& c : listing.comments) {
+    if (c.where == CommentWhere::beforeFrame && c.frame > listing.frames) {
+      c.where = CommentWhere::afterLastFrame;
+      c.frame = 0;
+    }
+  }
+  return listing;
+}
+
+std::string readCommentData(File& gif, const ListedComment& comment) {
+  std::string data;
+  walkCommentData(
+      gif.hostPath(), comment.offset + 2, comment.endOffset,
+      [&](std::int64_t at, std::span<std::uint8_t> into) { return gif.readAt(at, into); },
+      [&](std::span<const std::uint8_t> bytes) { appendTo(data, bytes); });
+  return data;
+}
+
+FileListing errorListing(std::string name, std::int64_t size, std::string error) {
+  FileListing listing;
+  listing.file = std::move(name);
+  listing.size = size;
+  listing.status = ListingStatus::error;
+  listing.error = std::move(error);
+  return listing;
+}
+
+}  // namespace gifscrib

@@ -1,0 +1,21 @@
+// Listing one input of a machine run into its record: opening it (standard input first
+// copied to a scratch file), waiting for a run that is changing it, reading it and
+// writing its record text. Whatever goes wrong with the input becomes its error record.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "machine/inputs.h"
+#include "machine/options.h"
+
+namespace gifscrib {
+
+struct InputRecord {
+  std::string text;            // the record (JSON Lines) or rows (CSV), line ends included
+  bool listed = false;         // status ok or damaged
+  std::int64_t bytesRead = 0;  // the file's size, for the progress line
+};
+
+InputRecord listInput(const Input& input, const MachineSettings& settings);
+
+}  // namespace gifscrib

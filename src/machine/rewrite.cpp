@@ -1,0 +1,119 @@
+#include "machine/rewrite.h"
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "base/run_end.h"
+#include "gif/format.h"
+#include "ops/change_in_progress.h"
+#include "platform/file_names.h"
+#include "platform/file_replace.h"
+#include "platform/file_undo.h"
+#include "platform/signals.h"
+
+namespace gifscrib {
+namespace {
+
+constexpr std::int64_t kCopyPiece = std::int64_t{64} << 20;  // between looks for a signal
+
+// The temporary files of this program begin with this.
+constexpr std::string_view kTemporaryPrefix = ".gifscrib-part-";
+
+// A new file under a fresh temporary name in the directory part of hostPath, created
+// exclusively, readable and writable by its owner only, locked for this run.
+File createTemporaryBeside(const std::string& hostPath) {
+  static std::atomic<unsigned> count{0};
+  static const unsigned run = std::random_device{}();
+  const std::string dir(directoryPart(hostPath, NameForm::host));
+  for (;;) {
+    const std::string name =
+        dir + std::string(kTemporaryPrefix) + std::to_string(run) + "-" + std::to_string(count++);
+    std::optional<File> file = File::createExclusive(name, NameForm::host, 0600);
+    if (!file) continue;
+    file->tryLock(FileLock::exclusive);
+    return std::move(*file);
+  }
+}
+
+bool syncDirectoryOfPath(const std::string&) { return true; }
+
+// The new file while it is written: removed unless it was put in the old one's place.
+// Signals are held back from before it is created until then.
+class NewFile : private ChangeInProgress {
+ public:
+  explicit NewFile(const std::string& besidePath) : file_(createTemporaryBeside(besidePath)) {}
+  ~NewFile() {
+    if (!placed_) undoCreate(*file_);
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  File& file() { return *file_; }
+  void placed() noexcept { placed_ = true; }
+  File take() { return std::move(*file_); }
+
+ private:
+  std::optional<File> file_;
+  bool placed_ = false;
+};
+
+void copyOld(File& from, std::int64_t fromOffset, File& to, std::int64_t toOffset,
+             std::int64_t count) {
+  while (count > 0) {
+    const std::int64_t n = copyRange(from, fromOffset, to, toOffset, std::min(count, kCopyPiece));
+    if (n <= 0) runtimeError(kDiskReadError, "read " + from.hostPath(), "the file became shorter");
+    fromOffset += n;
+    toOffset += n;
+    count -= n;
+    stopIfSignalledDuring(to);
+  }
+}
+
+}  // namespace
+
+void stopIfSignalledDuring(const File& file) {
+  if (terminationSignalPending()) {
+    runtimeError(kDiskWriteError, "change " + file.hostPath(), "stopped by a signal");
+  }
+}
+
+void removeLeftoversBeside(const std::string&) {}
+
+File replaceFile(File& gif, const std::string& hostPath, const NewTail& tail) {
+  const std::string target = finalPathOf(hostPath);
+  removeLeftoversBeside(target);
+  NewFile out(target);
+  File& file = out.file();
+  copyOld(gif, 0, file, 0, tail.from);
+  std::int64_t at = tail.from;
+  for (const TailPiece& piece : tail.pieces) {
+    switch (piece.kind) {
+      case TailPiece::Kind::old: copyOld(gif, piece.old.offset, file, at, piece.old.length); break;
+      case TailPiece::Kind::trailer: file.writeByteAt(at, kTrailer); break;
+      case TailPiece::Kind::comment: {
+        std::int64_t next = at;
+        writeCommentBlock(*piece.source, [&](std::span<const std::uint8_t> bytes) {
+          file.writeAt(next, bytes);
+          next += static_cast<std::int64_t>(bytes.size());
+          stopIfSignalledDuring(file);
+          return true;
+        });
+        break;
+      }
+    }
+    at += piece.length;
+  }
+  copyOwnerAndMode(gif, file);
+  file.sync();
+  renameOver(file.hostPath(), target);
+  out.placed();
+  // A failed sync of the directory leaves the change made; a crash may then still find
+  // the old file under the name, whole.
+  syncDirectoryOfPath(target);
+  return out.take();
+}
+
+}  // namespace gifscrib

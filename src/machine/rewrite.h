@@ -1,0 +1,31 @@
+// Replacing a GIF file by a new one with the content a machine write makes: written
+// beside it in the same directory under a temporary name (created exclusively, locked, a
+// name no user file has), given the old file's permissions and, where the host permits,
+// its owner and group, synced, renamed over the old name and the directory synced. At
+// any instant the name leads to the old file or the new one, whole; a run that fails or
+// is stopped removes its temporary file, and one killed outright leaves it for the next
+// run in that directory to remove. A symbolic link keeps leading where it led: the file
+// at its end is the one replaced.
+#pragma once
+#include <string>
+
+#include "machine/write_plan.h"
+#include "platform/file.h"
+
+namespace gifscrib {
+
+// Writes old[0, tail.from) and the tail's pieces into a new file beside the file hostPath
+// leads to and puts it in that file's place. gif is the old file, open and locked; the
+// new one is returned open and locked. A failure ends the run with the old file in
+// place and no temporary file left.
+File replaceFile(File& gif, const std::string& hostPath, const NewTail& tail);
+
+// Ends the run when an ending signal is being held back, so that the change in progress
+// is undone before it is acted on; file names the file in the report.
+void stopIfSignalledDuring(const File& file);
+
+// Removes what killed runs left behind in the directory of hostPath: temporary files
+// whose writer has gone. Failures are passed over.
+void removeLeftoversBeside(const std::string& hostPath);
+
+}  // namespace gifscrib
