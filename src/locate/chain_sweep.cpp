@@ -57,7 +57,8 @@ void ChainSweep::feed(std::span<const std::uint8_t> bytes, std::int64_t first) {
     keepFrom = std::min(keepFrom, candidate_ >= 0 ? candidate_ : candidatesFrom_);
   }
   keepFrom = std::clamp(keepFrom, bufferStart_, bufferEnd_);
-  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(keepFrom - bufferStart_));
+  buffer_.erase(buffer_.begin(),
+                buffer_.begin() + static_cast<std::ptrdiff_t>(keepFrom - bufferStart_));
   bufferStart_ = keepFrom;
   if (skip < bytes.size()) {
     const std::span<const std::uint8_t> fresh = bytes.subspan(skip);
@@ -97,8 +98,8 @@ void ChainSweep::run() {
 }
 
 void ChainSweep::checkFinished() {
-  if (best_ && (oldest_ < 0 || groups_[static_cast<std::size_t>(oldest_)].members.front() >
-                                   best_->start)) {
+  if (best_ &&
+      (oldest_ < 0 || groups_[static_cast<std::size_t>(oldest_)].members.front() > best_->start)) {
     finished_ = true;
   }
 }
@@ -215,7 +216,9 @@ int ChainSweep::merge(int keep, int other) {
   // The group with the lower first member keeps its place among the live ones.
   switch (goal_) {
     case Goal::firstValid: break;
-    case Goal::lastValid: a->members.front() = std::max(a->members.front(), b->members.front()); break;
+    case Goal::lastValid:
+      a->members.front() = std::max(a->members.front(), b->members.front());
+      break;
     case Goal::inOrder: {
       std::vector<std::int64_t>& kept = a->members;
       const std::vector<std::int64_t>& more = b->members;
@@ -260,9 +263,9 @@ void ChainSweep::valid(std::int64_t start, std::int64_t terminator, int blank) {
     case Goal::inOrder: {
       const std::size_t room = most_ - handedOut_;
       if (ready_.size() >= room && start > ready_.back().start) break;
-      const auto at = std::upper_bound(
-          ready_.begin(), ready_.end(), start,
-          [](std::int64_t s, const SweptComment& c) { return s < c.start; });
+      const auto at =
+          std::upper_bound(ready_.begin(), ready_.end(), start,
+                           [](std::int64_t s, const SweptComment& c) { return s < c.start; });
       ready_.insert(at, found);
       if (ready_.size() > room) ready_.pop_back();
       break;

@@ -20,7 +20,6 @@
 
 namespace gifscrib {
 
-
 struct SweptComment {
   std::int64_t start;  // the 0x21
   ValidComment comment;
@@ -88,19 +87,19 @@ class ChainSweep {
   std::int64_t bufferStart_;
   std::int64_t bufferEnd_;
 
-  std::int64_t candidatesFrom_;      // where the next pair is looked for
-  std::int64_t candidate_ = -1;      // the next pair found, not yet taken up
-  std::int64_t maskStart_ = -64;     // the pairs of the 64 positions from here (pairBits)
+  std::int64_t candidatesFrom_;   // where the next pair is looked for
+  std::int64_t candidate_ = -1;   // the next pair found, not yet taken up
+  std::int64_t maskStart_ = -64;  // the pairs of the 64 positions from here (pairBits)
   std::uint64_t mask_ = 0;
-  std::int64_t position_;            // the last size byte followed (or the start)
-  int slots_[kRing][2];              // the group whose chain stands at a size byte, by blank
+  std::int64_t position_;  // the last size byte followed (or the start)
+  int slots_[kRing][2];    // the group whose chain stands at a size byte, by blank
   std::uint64_t occupied_[kRing / 64] = {};
-  int live_ = 0;                     // slots in use
+  int live_ = 0;  // slots in use
 
   std::vector<Group> groups_;
   std::vector<int> freeGroups_;
   std::vector<std::int64_t> scratch_;  // where two groups' candidates are merged
-  int oldest_ = -1;  // the live groups in the order of their first candidates
+  int oldest_ = -1;                    // the live groups in the order of their first candidates
   int newest_ = -1;
 
   std::optional<SweptComment> best_;

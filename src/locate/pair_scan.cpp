@@ -114,7 +114,8 @@ std::uint64_t pairBits(const std::uint8_t* p) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j + 1));
     const __m128i m = _mm_and_si128(_mm_cmpeq_epi8(here, introducer), _mm_cmpeq_epi8(next, label));
-    bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(m))) << (16 * j);
+    bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(m)))
+            << (16 * j);
   }
   return bits;
 #else

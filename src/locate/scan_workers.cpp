@@ -9,6 +9,7 @@
 #include "gif/format.h"
 #include "locate/all_comments.h"
 #include "locate/chunk_reader.h"
+#include "ops/gif_lock.h"
 #include "platform/signals.h"
 
 namespace gifscrib {
@@ -163,16 +164,18 @@ void ScanWorkers::search(std::size_t index, ChunkBuffer& buffer) {
   // carried to the screen, which throws it again where the search would have on one
   // thread.
   try {
-    std::optional<File> opened = listed_.openForReading(listed_.files()[index]);
+    bool gone = false;
+    std::optional<File> opened = listed_.openForReading(listed_.files()[index], &gone);
     if (!opened) {
-      r.unreadable = true;
+      r.gone = gone;
+      r.unreadable = !gone;
       s.ended.store(true);
       wakeScreenFor(s, std::numeric_limits<std::int64_t>::max());
       return;
     }
     File& gif = *opened;
     // Shared with other readers while it is searched, as on the screen's thread.
-    if (!gif.tryLock(FileLock::shared)) {
+    if (!GifLockAttempt(gif, FileLock::shared).tryOnce()) {
       r.lockedOut = std::move(gif);
       s.ended.store(true);
       wakeScreenFor(s, std::numeric_limits<std::int64_t>::max());

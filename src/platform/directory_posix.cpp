@@ -177,11 +177,11 @@ ListedDirectory::~ListedDirectory() {
   if (held_->fd >= 0) ::close(held_->fd);
 }
 
-std::optional<File> ListedDirectory::openForReading(const FoundFile& file) const {
+std::optional<File> ListedDirectory::openForReading(const FoundFile& file, bool* gone) const {
   std::string hostPath = hostDir_ == "."          ? file.hostName
                          : hostDir_.back() == '/' ? hostDir_ + file.hostName
                                                   : hostDir_ + '/' + file.hostName;
-  return File::openListedForReading(held_->fd, file.hostName, std::move(hostPath));
+  return File::openListedForReading(held_->fd, file.hostName, std::move(hostPath), gone);
 }
 
 }  // namespace gifscrib

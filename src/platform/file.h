@@ -36,11 +36,13 @@ class File {
   static File openReadOnlyOrEnd(std::string_view name, NameForm form = NameForm::dos);
   // For reading only, a file that a directory listing has just shown to be a regular
   // file, named within the listed directory's open descriptor (hostPath: its name in
-  // messages); nullopt when the user may not read it. Any other failure ends the run as
-  // above. Made for reading it through at once: the name is not looked at before the
-  // open, and the descriptor stays non-blocking (which regular files ignore).
+  // messages); nullopt when the user may not read it. With gone given, nullopt too when
+  // the entry has gone since it was listed, or is no longer a regular file (it was deleted
+  // or replaced meanwhile), and *gone is set. Any other failure ends the run as above.
+  // Made for reading it through at once: the name is not looked at before the open, and
+  // the descriptor stays non-blocking (which regular files ignore).
   static std::optional<File> openListedForReading(NativeHandle directory, const std::string& name,
-                                                  std::string hostPath);
+                                                  std::string hostPath, bool* gone = nullptr);
   // Creates a new file under the name as written (a DOS name or a host path), never
   // replacing an entry that exists (checked by the host at creation); nullopt when one
   // exists. Any other failure ends the run.

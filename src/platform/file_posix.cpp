@@ -137,12 +137,17 @@ File File::openReadOnlyOrEnd(std::string_view name, NameForm form) {
 }
 
 std::optional<File> File::openListedForReading(NativeHandle directory, const std::string& name,
-                                               std::string hostPath) {
+                                               std::string hostPath, bool* gone) {
   int err = 0;
   std::int64_t size = 0;
   const int fd =
       openRegular(static_cast<int>(directory), name, O_RDONLY, Opening::listedRegular, err, size);
   if (fd < 0 && (err == EACCES || err == EPERM)) return std::nullopt;
+  // Deleted, or replaced by what is no regular file (a directory, a dangling link).
+  if (fd < 0 && gone != nullptr && (err == ENOENT || err == EISDIR || err == ELOOP)) {
+    *gone = true;
+    return std::nullopt;
+  }
   if (fd < 0) failOpen(name, hostPath, err);
   return File(fd, std::move(hostPath), size);
 }

@@ -110,11 +110,17 @@ File File::openReadOnlyOrEnd(std::string_view name, NameForm form) {
 }
 
 std::optional<File> File::openListedForReading(NativeHandle, const std::string&,
-                                               std::string hostPath) {
+                                               std::string hostPath, bool* gone) {
   DWORD err = 0;
   std::int64_t size = 0;
   const HANDLE h = openRegular(hostPath, GENERIC_READ, err, size);
   if (h == INVALID_HANDLE_VALUE && err == ERROR_ACCESS_DENIED) return std::nullopt;
+  // Deleted, or replaced by what is no regular file.
+  if (h == INVALID_HANDLE_VALUE && gone != nullptr &&
+      (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_DIRECTORY)) {
+    *gone = true;
+    return std::nullopt;
+  }
   if (h == INVALID_HANDLE_VALUE) failOpen(hostPath, err);
   return File(nativeOf(h), std::move(hostPath), size);
 }
