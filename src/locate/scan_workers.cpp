@@ -10,10 +10,13 @@
 #include "locate/all_comments.h"
 #include "locate/chunk_reader.h"
 #include "ops/gif_lock.h"
+#include "platform/cores.h"
 #include "platform/signals.h"
 
 namespace gifscrib {
 namespace {
+
+constexpr std::size_t kWorkerStack = std::size_t{1} << 20;
 
 // A screen that has caught up with a search sleeps until this many more chunks are
 // searched (or the search ends), not one wake-up per chunk.
@@ -56,6 +59,9 @@ ScanWorkers::ScanWorkers(const ListedDirectory& listed, int workerCount) : liste
   } catch (const std::bad_alloc&) {
     return;
   }
+  // A worker's search needs little stack: small stacks keep the pool within a limit on
+  // the address space (ulimit -v), which the host's default of 8 MiB a thread would eat.
+  useThreadStacksOf(kWorkerStack);
   // The workers never take an ending signal: the screen's thread acts on it.
   startWithEndingSignalsBlocked([&] {
     for (int i = 0; i < wanted; ++i) {
