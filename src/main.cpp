@@ -12,6 +12,22 @@
 #include "platform/terminal.h"
 #include "screen/console_factory.h"
 
+namespace {
+
+gifscrib::Console* gConsole = nullptr;
+
+// A run that a held signal ends writes its transcript first: a change completed before
+// the signal is then reported as done.
+void writeTranscriptBeforeSignal() noexcept {
+  if (gConsole == nullptr) return;
+  try {
+    gConsole->atExit();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::vector<std::string> words = gifscrib::programArguments(argc, argv);
   // A machine run has no screen: it is dispatched before anything of the console.
@@ -23,6 +39,8 @@ int main(int argc, char** argv) {
   // terminal is in the console's modes without giving it back first.
   gifscrib::handleEndingSignals(&gifscrib::giveTerminalBackFromSignal);
   const std::unique_ptr<gifscrib::Console> console = gifscrib::openProgramConsole();
+  gConsole = console.get();
+  gifscrib::setHeldSignalHook(&writeTranscriptBeforeSignal);
   const int exitCode = gifscrib::runGifscrib(*console, line);
   console->atExit();
   // A run that did its work but could not show it has failed all the same.

@@ -34,6 +34,9 @@ import time
 HELD_SIGNALS = ["SIGTERM", "SIGINT", "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGUSR2", "SIGALRM",
                 "SIGPIPE", "SIGXCPU", "SIGVTALRM", "SIGPROF"]
 JOURNAL_SUFFIX = ".gifscrib-journal"
+# What the program writes once a change is done, by operation.
+DONE_LINES = [b"Completed.", b"GIF type of the specified GIF file set to",
+              b"erased (unsafe to remove by truncation).", b"truncated from start of Last Comment."]
 
 
 def sub_blocks(data):
@@ -115,12 +118,12 @@ def lay_out(directory, files):
             f.write(data)
 
 
-def start(program, args, directory, limit=None):
+def start(program, args, directory, limit=None, out=subprocess.DEVNULL):
     def limited():
         if limit is not None:
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
     return subprocess.Popen([program] + args, cwd=directory, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            stdout=out, stderr=subprocess.DEVNULL,
                             start_new_session=True, preexec_fn=limited)
 
 
@@ -164,18 +167,30 @@ def kill_operation(program, directory, op, instants, tally):
     for label, number, count in kinds:
         for i in range(count):
             lay_out(directory, files)
-            child = start(program, args, directory)
-            time.sleep(whole * (i + 0.5) / count)
-            try:
-                os.kill(child.pid, number)
-            except ProcessLookupError:
-                pass
-            child.wait()
+            with tempfile.TemporaryFile() as out:
+                child = start(program, args, directory, out=out)
+                time.sleep(whole * (i + 0.5) / count)
+                try:
+                    os.kill(child.pid, number)
+                except ProcessLookupError:
+                    pass
+                child.wait()
+                out.seek(0)
+                transcript = out.read()
+            what = "%s, %s at %.0f%%" % (name, label, 100.0 * (i + 0.5) / count)
+            if number not in (signal.SIGKILL, signal.SIGPIPE):
+                # A held signal: the change is complete or undone by now, and the transcript
+                # says which (but after SIGPIPE, which says no one reads it any more).
+                state = snapshot(directory)
+                done = any(line in transcript for line in DONE_LINES)
+                if state == after and not done:
+                    tally.failures.append(what + ": complete, but the transcript does not say so")
+                if state == before and done:
+                    tally.failures.append(what + ": undone, but the transcript says completed")
             if any(n.endswith(JOURNAL_SUFFIX) for n in os.listdir(directory)):
                 tally.played_back += 1
             run(program, recovery, directory)
-            tally.judge("%s, %s at %.0f%%" % (name, label, 100.0 * (i + 0.5) / count),
-                        snapshot(directory), before, after)
+            tally.judge(what, snapshot(directory), before, after)
 
 
 def limited_operation(program, directory, op, limits, tally, ignore=()):

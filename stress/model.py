@@ -358,6 +358,7 @@ class Op:
         self.quoted = ""
         self.text_name = ""     # the text file's name on disk
         self.alone = False      # the GIF name is the only argument
+        self.gif_word = None    # the GIF name as typed on the command line
         for k, v in kw.items():
             setattr(self, k, v)
 
@@ -467,7 +468,9 @@ def _main_sequence(run):
 
 
 def _backup(run):
-    dos = run.name[run.name.rfind("/") + 1:].upper()  # the name as the program spells it
+    stored = run.name[run.name.rfind("/") + 1:]
+    # A name typed exactly as it is stored keeps its letters; any other is spelt in upper case.
+    dos = stored if run.op.gif_word == stored else stored.upper()
     base = dos[:dos.rfind(".") + 1]
     for i in range(1, 10):
         cand = run.beside(base + "BK%d" % i)

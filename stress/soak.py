@@ -158,6 +158,7 @@ def render(rng, op):
     gif_arg = rng.choice(["pic", "pic.gif", "PIC.GIF", "Pic"])
     if os.path.dirname(GIF):  # a directory part, DOS style, in any letter case
         gif_arg = rng.choice(["sub", "SUB", "Sub"]) + "\\" + gif_arg
+    op.gif_word = gif_arg
     if op.alone:
         return [gif_arg]
     others = [[gif_arg]]

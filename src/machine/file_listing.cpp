@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "base/run_end.h"
 #include "gif/format.h"
@@ -36,36 +37,44 @@ class OutlineSteps final : public ChunkSteps {
 };
 
 // Reads the sub-blocks of a comment, [first size byte, terminator], through read(offset,
-// span) in pieces, handing each piece of data to take. Returns the data's length; ends the
-// run when the sub-blocks no longer end at the terminator (the file changed).
+// span) in pieces of at most kPiece bytes, handing each stretch of data to take. Returns the
+// data's length; ends the run when the sub-blocks no longer end at the terminator (the
+// file changed).
 template <typename Read, typename Take>
 std::int64_t walkCommentData(const std::string& hostPath, std::int64_t firstSizeByte,
                              std::int64_t terminator, Read read, Take take) {
-  std::array<std::uint8_t, kPiece> buffer{};
-  std::int64_t at = firstSizeByte;  // the next size byte
+  const std::int64_t span = terminator - firstSizeByte + 1;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(span, kPiece)));
   std::int64_t length = 0;
-  while (at < terminator) {
-    std::uint8_t size = 0;
-    if (read(at, std::span(&size, 1)) != 1) break;
-    if (size == 0) {
-      // The empty form 0x21 0xFE 0x00 0x00: its terminator is the second 0x00.
-      if (at == firstSizeByte && terminator == at + 1) at = terminator;
-      break;
+  std::int64_t left = 0;  // data bytes of the current sub-block still to come
+  bool ended = false;     // the terminator has been read where it should stand
+  bool stopped = false;   // a size byte of 0 has been read
+  for (std::int64_t at = firstSizeByte; at <= terminator && !stopped;) {
+    const auto n = static_cast<std::size_t>(
+        std::min<std::int64_t>(terminator + 1 - at, static_cast<std::int64_t>(buffer.size())));
+    if (read(at, std::span(buffer.data(), n)) != n) break;
+    for (std::size_t i = 0; i < n;) {
+      if (left > 0) {
+        const auto d = std::min(static_cast<std::size_t>(left), n - i);
+        take(std::span<const std::uint8_t>(buffer.data() + i, d));
+        left -= static_cast<std::int64_t>(d);
+        length += static_cast<std::int64_t>(d);
+        i += d;
+        continue;
+      }
+      const std::int64_t offset = at + static_cast<std::int64_t>(i);
+      left = buffer[i++];
+      if (left == 0) {
+        // The terminator; the empty form 0x21 0xFE 0x00 0x00 has its second 0x00 as one.
+        const bool emptyForm = offset == firstSizeByte && terminator == offset + 1;
+        ended = offset == terminator || emptyForm;
+        stopped = true;
+        break;
+      }
     }
-    std::int64_t left = size;
-    std::int64_t from = at + 1;
-    while (left > 0) {
-      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, kPiece));
-      if (read(from, std::span(buffer.data(), n)) != n) break;
-      take(std::span<const std::uint8_t>(buffer.data(), n));
-      from += static_cast<std::int64_t>(n);
-      left -= static_cast<std::int64_t>(n);
-    }
-    if (left > 0) break;
-    length += size;
-    at = from;
+    at += static_cast<std::int64_t>(n);
   }
-  if (at != terminator) {
+  if (!ended) {
     runtimeError(kDiskReadError, "read " + hostPath, "the file changed while it was read");
   }
   return length;
@@ -82,7 +91,7 @@ struct TrailScan {
   std::int64_t junk = 0;
 
   void look(ChunkReader& reader, std::int64_t to) {
-    std::array<std::uint8_t, 4096> buffer{};
+    std::array<std::uint8_t, 4096> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     while (from < to) {
       const auto n = static_cast<std::size_t>(std::min<std::int64_t>(to - from, buffer.size()));
       if (reader.readAt(from, std::span(buffer.data(), n)) != n) {

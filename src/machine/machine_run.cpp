@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -22,8 +21,10 @@
 namespace gifscrib {
 namespace {
 
-// Inputs a worker may be ahead of the output, per worker.
-constexpr std::size_t kWindowPerWorker = 4;
+// Inputs a worker may be ahead of the output, per worker, and how many it takes from the
+// walk at once (so that the workers seldom meet at the walk's lock).
+constexpr std::size_t kWindowPerWorker = 64;
+constexpr std::size_t kInputsPerTake = 2;
 // Records are written as soon as they are complete, those complete together at once, up
 // to this many bytes a write.
 constexpr std::size_t kMostPerWrite = 256 * 1024;
@@ -96,111 +97,133 @@ void listOneByOne(InputWalk& inputs, const Operation& each, RecordOutput& out, T
   }
 }
 
-// Workers list the inputs a window ahead of the output; this thread takes the inputs
-// from the walk and writes the records in input order.
+// Workers take the inputs from the walk themselves, one at a time and in order, and list
+// them at most a window ahead of the output. The worker that completes the record the
+// output waits for writes it, and every complete record behind it, so that no thread is
+// woken for a record.
 class ListingPool {
  public:
-  ListingPool(const Operation& each, int workers)
-      : each_(each), slots_(kWindowPerWorker * static_cast<std::size_t>(workers)) {
-    for (int i = 0; i < workers; ++i) {
+  ListingPool(const Operation& each, int workers, RecordOutput& out, Totals& totals,
+              Progress& progress)
+      : each_(each),
+        workers_(workers),
+        out_(out),
+        totals_(totals),
+        progress_(progress),
+        slots_(kWindowPerWorker * static_cast<std::size_t>(workers)) {}
+  ~ListingPool() {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    roomWakes_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  ListingPool(const ListingPool&) = delete;
+  ListingPool& operator=(const ListingPool&) = delete;
+
+  // Lists every input of the walk; false when no worker could be started (nothing is
+  // taken from the walk then).
+  bool run(InputWalk& inputs) {
+    inputs_ = &inputs;
+    for (int i = 0; i < workers_; ++i) {
       try {
         threads_.emplace_back([this] { work(); });
       } catch (const std::system_error&) {
         break;  // the host gives no more threads: those started do the work
       }
     }
-  }
-  ~ListingPool() {
-    {
-      std::lock_guard lock(mutex_);
-      closing_ = true;
-    }
-    workersWake_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-  ListingPool(const ListingPool&) = delete;
-  ListingPool& operator=(const ListingPool&) = delete;
-
-  bool running() const { return !threads_.empty(); }
-
-  void run(InputWalk& inputs, RecordOutput& out, Totals& totals, Progress& progress) {
-    std::size_t given = 0;    // inputs handed to the workers
-    std::size_t written = 0;  // records written
-    bool inputsEnded = false;
+    if (threads_.empty()) return false;
     std::unique_lock lock(mutex_);
-    for (;;) {
-      // Hands out inputs while the window has room. The walk reads directories and the
-      // list of names, so the lock is not held meanwhile.
-      while (!inputsEnded && given - written < slots_.size()) {
-        lock.unlock();
-        std::optional<Input> input = inputs.next();
-        lock.lock();
-        if (!input) {
-          inputsEnded = true;
-          break;
-        }
-        Slot& slot = slots_[given % slots_.size()];
-        slot.record.reset();
-        queue_.push_back({given, std::move(*input)});
-        ++given;
-        workersWake_.notify_one();
-      }
-      // Writes every record that is complete, in order.
-      bool wrote = false;
-      while (written < given && slots_[written % slots_.size()].record) {
-        InputRecord record = std::move(*slots_[written % slots_.size()].record);
-        slots_[written % slots_.size()].record.reset();
-        ++written;
-        lock.unlock();
-        take(record, out, totals, progress);
-        lock.lock();
-        wrote = true;
-      }
-      if (wrote) {
-        lock.unlock();
-        out.flush();
-        lock.lock();
-        continue;
-      }
-      if (inputsEnded && written == given) return;
-      outputWakes_.wait_for(lock, Progress::kInterval);
-      lock.unlock();
-      progress.update(totals.files, totals.bytes);
-      lock.lock();
-    }
+    doneWakes_.wait(lock, [this] { return inputsEnded_ && written_ == taken_ && !writing_; });
+    return true;
   }
 
  private:
-  struct Job {
-    std::size_t index;
-    Input input;
-  };
   struct Slot {
     std::optional<InputRecord> record;
   };
 
+  // Writes the records from the one the output waits for on while they are complete.
+  // Called with the lock held by the worker that completed the awaited record.
+  void writeReady(std::unique_lock<std::mutex>& lock) {
+    writing_ = true;
+    while (slots_[written_ % slots_.size()].record) {
+      Slot& slot = slots_[written_ % slots_.size()];
+      InputRecord record = std::move(*slot.record);
+      slot.record.reset();
+      ++written_;
+      if (roomWaiters_ > 0) roomWakes_.notify_all();
+      lock.unlock();
+      take(record, out_, totals_, progress_);
+      lock.lock();
+      if (!slots_[written_ % slots_.size()].record) {
+        // Flushed as soon as no further record is complete.
+        lock.unlock();
+        out_.flush();
+        lock.lock();
+      }
+    }
+    writing_ = false;
+    if (inputsEnded_ && written_ == taken_) doneWakes_.notify_all();
+  }
+
   void work() {
+    std::vector<Input> batch;
     std::unique_lock lock(mutex_);
     for (;;) {
-      workersWake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      Job job = std::move(queue_.front());
-      queue_.pop_front();
+      while (!closing_ && !inputsEnded_ && taken_ >= written_ + slots_.size()) {
+        ++roomWaiters_;
+        roomWakes_.wait(lock);
+        --roomWaiters_;
+      }
+      if (closing_ || inputsEnded_) return;
+      // A few inputs at once, never beyond the window.
+      const std::size_t first = taken_;
+      const std::size_t room = written_ + slots_.size() - taken_;
+      batch.clear();
+      while (batch.size() < std::min(room, kInputsPerTake)) {
+        std::optional<Input> input = inputs_->next();
+        if (!input) {
+          inputsEnded_ = true;
+          roomWakes_.notify_all();
+          break;
+        }
+        batch.push_back(std::move(*input));
+      }
+      taken_ += batch.size();
+      if (batch.empty()) {
+        if (written_ == taken_ && !writing_) doneWakes_.notify_all();
+        return;
+      }
       lock.unlock();
-      InputRecord record = each_(job.input);
+      for (std::size_t i = 0; i < batch.size(); ++i) {
+        InputRecord record = each_(batch[i]);
+        lock.lock();
+        slots_[(first + i) % slots_.size()].record = std::move(record);
+        if (first + i == written_ && !writing_) writeReady(lock);
+        lock.unlock();
+      }
       lock.lock();
-      slots_[job.index % slots_.size()].record = std::move(record);
-      outputWakes_.notify_one();
     }
   }
 
   const Operation& each_;
+  int workers_;
+  RecordOutput& out_;
+  Totals& totals_;
+  Progress& progress_;
+  InputWalk* inputs_ = nullptr;
   std::vector<Slot> slots_;  // input i in slot i % size
-  std::deque<Job> queue_;
-  std::mutex mutex_;
-  std::condition_variable workersWake_;
-  std::condition_variable outputWakes_;
+  std::size_t taken_ = 0;    // inputs taken from the walk
+  std::size_t written_ = 0;  // records written
+  bool writing_ = false;     // a worker is writing records
+  bool inputsEnded_ = false;
   bool closing_ = false;
+  int roomWaiters_ = 0;
+  std::mutex mutex_;
+  std::condition_variable roomWakes_;
+  std::condition_variable doneWakes_;
   std::vector<std::thread> threads_;
 };
 
@@ -240,12 +263,8 @@ int runMachine(const std::vector<std::string>& words) {
   if (workers <= 1) {
     listOneByOne(inputs, each, out, totals, progress);
   } else {
-    ListingPool pool(each, workers);
-    if (pool.running()) {
-      pool.run(inputs, out, totals, progress);
-    } else {
-      listOneByOne(inputs, each, out, totals, progress);
-    }
+    ListingPool pool(each, workers, out, totals, progress);
+    if (!pool.run(inputs)) listOneByOne(inputs, each, out, totals, progress);
   }
   out.flush();
   progress.finish();

@@ -56,6 +56,8 @@ void ChangeGuard::complete() { file_.sync(); }
 
 void ChangeGuard::commit() noexcept {
   committed_ = true;
+  // A signal from here on waits until the run has written that the change is done.
+  holdSignalsToTheEnd();
   if (journal_) journal_->discard();
 }
 

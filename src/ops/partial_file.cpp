@@ -3,6 +3,7 @@
 #include "platform/directory.h"
 #include "platform/durable_files.h"
 #include "platform/file_names.h"
+#include "platform/signals.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
@@ -33,6 +34,8 @@ void PartialFile::place() {
     runtimeError(kAccessDenied, "create " + name_, "a file of that name exists");
   }
   placed_ = true;
+  // A signal from here on waits until the run has written that the file is made.
+  holdSignalsToTheEnd();
 }
 
 }  // namespace gifscrib

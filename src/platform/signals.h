@@ -25,6 +25,19 @@ class SignalDeferral {
 // reaches its handler when the SignalDeferral ends.
 void handleEndingSignals(void (*giveBack)());
 
+// Holds the signals back from now until releaseSignalsHeldToTheEnd, as a deferral does:
+// once a run has completed a change, a signal that comes later waits until the run has
+// written what it did. Repeated calls hold once.
+void holdSignalsToTheEnd();
+// Ends that hold (nothing when there is none); a signal held back is acted on then.
+void releaseSignalsHeldToTheEnd();
+
+// Sets what the outermost deferral calls, in the program's normal flow, when it ends with
+// a termination held back, just before the signal is let through: the place to write
+// what the run has to show (the transcript), which a signal handler cannot. Must not
+// throw.
+void setHeldSignalHook(void (*hook)() noexcept);
+
 // True when a termination signal is held back, waiting for the deferral to end; a long
 // change polls this to stop early and undo itself.
 bool terminationSignalPending();

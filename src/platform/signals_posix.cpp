@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <optional>
 
 namespace gifscrib {
 namespace {
@@ -21,6 +22,8 @@ constexpr int kHeldToo[] = {SIGTSTP, SIGPIPE};
 constexpr int kCrashes[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 void (*volatile gGiveBack)() = nullptr;
+void (*gHeldSignalHook)() noexcept = nullptr;
+std::optional<SignalDeferral> gHeldToTheEnd;  // holdSignalsToTheEnd
 
 // The mask before the outermost deferral, and how many deferrals are open (all on the
 // program's one thread).
@@ -48,8 +51,18 @@ SignalDeferral::SignalDeferral() {
 }
 
 SignalDeferral::~SignalDeferral() {
-  if (--gDeferralDepth == 0) sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr);
+  if (--gDeferralDepth != 0) return;
+  if (gHeldSignalHook != nullptr && terminationSignalPending()) gHeldSignalHook();
+  sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr);
 }
+
+void holdSignalsToTheEnd() {
+  if (!gHeldToTheEnd) gHeldToTheEnd.emplace();
+}
+
+void releaseSignalsHeldToTheEnd() { gHeldToTheEnd.reset(); }
+
+void setHeldSignalHook(void (*hook)() noexcept) { gHeldSignalHook = hook; }
 
 void handleEndingSignals(void (*giveBack)()) {
   gGiveBack = giveBack;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 namespace gifscrib {
 namespace {
 
@@ -14,6 +16,8 @@ SRWLOCK gLock = SRWLOCK_INIT;
 int gDeferralDepth = 0;
 bool gPending = false;
 void (*volatile gGiveBack)() = nullptr;
+void (*gHeldSignalHook)() noexcept = nullptr;
+std::optional<SignalDeferral> gHeldToTheEnd;  // holdSignalsToTheEnd
 bool gInstalled = false;
 
 // The exit code of a process ended by Ctrl-C, as Windows gives it.
@@ -58,6 +62,8 @@ SignalDeferral::~SignalDeferral() {
     ReleaseSRWLockExclusive(&gLock);
     return;
   }
+  // Still under the lock, so the control handler's thread cannot end the process midway.
+  if (gHeldSignalHook != nullptr) gHeldSignalHook();
   if (gGiveBack != nullptr) gGiveBack();
   ExitProcess(kControlCExit);
 }
@@ -77,6 +83,14 @@ bool terminationSignalPending() {
 
 // Windows has no file-size signal; a write past a limit fails with an error. The console's
 // control events are watched from the start.
+void holdSignalsToTheEnd() {
+  if (!gHeldToTheEnd) gHeldToTheEnd.emplace();
+}
+
+void releaseSignalsHeldToTheEnd() { gHeldToTheEnd.reset(); }
+
+void setHeldSignalHook(void (*hook)() noexcept) { gHeldSignalHook = hook; }
+
 void ignoreFileSizeSignal() { install(); }
 
 void startWithEndingSignalsBlocked(const std::function<void()>& start) { start(); }

@@ -19,10 +19,10 @@ bool localeNamesUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 bool environmentLocaleIsUtf8();  // the same for this process's environment
 
 // For a run whose screen is not the terminal but that must ask: shows the question on the
-// controlling terminal, reads one key there (its bytes whole, an escape sequence or a
-// UTF-8 character included) in non-canonical mode without echo, echoes a printable answer
-// and ends the line, and puts the terminal's modes back. Empty when there is no terminal
-// or it went away before a key came.
+// controlling terminal (Windows: the console window), reads one key there (its bytes
+// whole, an escape sequence or a UTF-8 character included) in non-canonical mode without
+// echo, echoes a printable answer and ends the line, and puts the terminal's modes back.
+// Empty when there is no terminal or it went away before a key came.
 std::string askTerminal(std::string_view question);
 
 }  // namespace gifscrib

@@ -21,8 +21,13 @@ std::unique_ptr<Console> openProgramConsole() {
   auto memory = std::make_unique<MemoryConsole>();
   memory->setShowsUnicode(environmentLocaleIsUtf8());
   memory->streamTranscript(writeStandardOutputPiece);
+  // Keys typed in the console window answer questions only, asked there.
   DWORD mode = 0;
-  if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) memory->readKeysFrom(0);
+  if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) {
+    memory->askOnTerminal();
+  } else {
+    memory->readKeysFrom(0);
+  }
   return memory;
 }
 

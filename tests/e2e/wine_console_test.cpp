@@ -74,6 +74,33 @@ TEST(WineConsole, ViewerFirstPagePageDownEscAndTheScreenGivenBack) {
   EXPECT_TRUE(pty.screen().contains("Completed viewing comment."));
 }
 
+// Standard output redirected, standard input the console: the transcript goes to the file,
+// and the removal's question is asked in the console window, where its key is read.
+TEST(WineConsole, AQuestionWithTheOutputRedirectedIsAskedInTheConsole) {
+  const char* exe = std::getenv("GIFSCRIB_WINE_EXE");
+  if (!kHaveVirtualTerminal) GTEST_SKIP() << "built without libvterm";
+  if (exe == nullptr || *exe == '\0') GTEST_SKIP() << "GIFSCRIB_WINE_EXE names no program";
+  TempDir dir;
+  const Bytes two = GifBuilder().header().comment("one").image().comment("two").trailer().bytes();
+  dir.write("pic.gif", two);
+  PtyOptions options;
+  options.program = {"wine", exe};
+  options.locale = "C.UTF-8";
+  options.stdoutPath = dir.file("out.txt");
+  PtySession pty(options);
+  ASSERT_TRUE(pty.start({"pic", "/r1"}, dir.path()));
+  ASSERT_TRUE(pty.waitForText("Press  y  to continue", kWineStartMs)) << screenRows(pty);
+  waitUntilQuiet(pty);
+  pty.send("n");
+  ASSERT_EQ(0, pty.waitExit(kWineStartMs)) << screenRows(pty);
+  EXPECT_EQ(two, dir.read("pic.gif"));
+  const Bytes out = dir.read("out.txt");
+  const std::string text(out.begin(), out.end());
+  EXPECT_NE(std::string::npos,
+            text.find("Press  y  to continue or any other key to abort. n\nAbort chosen.\n"))
+      << text;
+}
+
 // Ctrl-C in the viewer reaches the program as the console's control event (Wine's console
 // makes one of the key, as Windows does): the program gives the console back and ends.
 TEST(WineConsole, CtrlCInTheViewerEndsTheProgram) {
