@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "machine/options.h"
 #include "machine/progress.h"
 #include "machine/records.h"
+#include "machine/write_input.h"
 #include "platform/cores.h"
 #include "platform/process.h"
 
@@ -60,9 +62,12 @@ using Operation = std::function<InputRecord(const Input&)>;
 
 // The operation the settings name. A run end it lets through still becomes the input's
 // error record.
-Operation operationOf(const MachineSettings& s) {
-  // --list; an operation that writes is chosen here by s.operation.
-  const Operation each = [&s](const Input& input) { return listInput(input, s); };
+Operation operationOf(const MachineSettings& s, WriteRun* writes) {
+  // --list, or the write operation the run prepared.
+  const Operation each =
+      writes != nullptr
+          ? Operation([writes](const Input& input) { return writes->writeInput(input); })
+          : Operation([&s](const Input& input) { return listInput(input, s); });
   return [&s, each](const Input& input) {
     try {
       return each(input);
@@ -227,7 +232,12 @@ class ListingPool {
   std::vector<std::thread> threads_;
 };
 
-int workerCount(const MachineSettings& s) { return s.jobs > 0 ? s.jobs : usableCores(); }
+// The writes go one by one: a change holds the ending signals for the whole process, and
+// an extraction's bytes leave in input order.
+int workerCount(const MachineSettings& s) {
+  if (s.operation != MachineOptionId::list) return 1;
+  return s.jobs > 0 ? s.jobs : usableCores();
+}
 
 }  // namespace
 
@@ -253,12 +263,22 @@ int runMachine(const std::vector<std::string>& words) {
     writeStandardError("gifscrib: no input given (files, directories, - or --files-from)\n");
     return kBadUsage;
   }
+  std::unique_ptr<WriteRun> writes;
+  if (s.operation != MachineOptionId::list) {
+    std::string failure;
+    writes = WriteRun::prepare(s, failure);
+    if (!writes) {
+      writeStandardError("gifscrib: " + failure + "\n");
+      return kBadUsage;
+    }
+  }
   RecordOutput out;
-  if (s.format == RecordFormat::csv) out.add(std::string(csvHeader()));
+  const bool rawOutput = s.operation == MachineOptionId::extract && s.write.output == "-";
+  if (s.format == RecordFormat::csv && !rawOutput) out.add(std::string(csvHeader()));
   Totals totals;
   Progress progress(!s.quiet);
   InputWalk inputs(s);
-  const Operation each = operationOf(s);
+  const Operation each = operationOf(s, writes.get());
   const int workers = workerCount(s);
   if (workers <= 1) {
     listOneByOne(inputs, each, out, totals, progress);
@@ -268,6 +288,13 @@ int runMachine(const std::vector<std::string>& words) {
   }
   out.flush();
   progress.finish();
+  if (writes) {
+    std::string failure;
+    if (!writes->finish(failure)) {
+      if (!failure.empty()) writeStandardError("gifscrib: " + failure + "\n");
+      totals.allListed = false;
+    }
+  }
   if (!inputs.listFailure().empty()) {
     writeStandardError("gifscrib: --files-from " + inputs.listFailure() + "\n");
     totals.allListed = false;

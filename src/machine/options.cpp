@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/file_names.h"
+
 namespace gifscrib {
 namespace {
 
@@ -31,6 +33,9 @@ void addRows(CLI::App& app, GivenValues& given) {
     CLI::Option* option = nullptr;
     if (row.value == ValueKind::none) {
       option = app.add_flag(cliNames(row), given.flags[i], std::string(row.help));
+    } else if (row.value == ValueKind::optionalText) {
+      // A value only after "=": alone, the flag gives "true".
+      option = app.add_flag(cliNames(row), given.values[i], std::string(row.help));
     } else {
       option = app.add_option(cliNames(row), given.values[i], std::string(row.help))
                    ->type_name(std::string(row.valueName))
@@ -99,7 +104,71 @@ std::optional<std::string> take(const MachineOption& row, bool flag, const std::
       break;
     }
     case MachineOptionId::quiet: s.quiet = flag; break;
+    case MachineOptionId::add:
+      s.operation = row.id;
+      s.write.text = value;
+      break;
+    case MachineOptionId::addFile:
+    case MachineOptionId::copyFrom:
+    case MachineOptionId::restore:
+      s.operation = row.id;
+      s.write.source = value;
+      break;
+    case MachineOptionId::remove:
+    case MachineOptionId::extract: {
+      s.operation = row.id;
+      const std::optional<CommentSelection> selection = parseCommentSelection(value);
+      if (!selection) {
+        return name + ": \"" + value + "\" names no comments (numbers, ranges, last or all)";
+      }
+      s.write.selection = *selection;
+      break;
+    }
+    case MachineOptionId::strip: {
+      s.operation = row.id;
+      if (value.empty() || value == "true") break;  // alone: the comments
+      const std::optional<unsigned> kinds = parseStripKinds(value);
+      if (!kinds) {
+        return name + ": \"" + value +
+               "\" is no list of kinds (comments, xmp, icc, application, plain-text, trailing)";
+      }
+      s.write.stripKinds = *kinds;
+      break;
+    }
+    case MachineOptionId::output: s.write.output = value; break;
+    case MachineOptionId::separator: {
+      const std::optional<std::string> bytes = parseSeparator(value);
+      if (!bytes) return name + ": \"" + value + "\" holds an unknown escape";
+      s.write.separator = *bytes;
+      break;
+    }
+    case MachineOptionId::dryRun: s.write.dryRun = flag; break;
+    case MachineOptionId::backup: s.write.backup = flag; break;
     case MachineOptionId::help: break;
+  }
+  return std::nullopt;
+}
+
+bool changes(MachineOptionId operation) {
+  return operation != MachineOptionId::list && operation != MachineOptionId::extract;
+}
+
+// The settings that belong to some operations only, and what one needs besides its own.
+std::optional<std::string> checkWriteSettings(const MachineSettings& s) {
+  const WriteSettings& w = s.write;
+  const bool extract = s.operation == MachineOptionId::extract;
+  if (extract && !w.output) return "--extract: --output FILE (or - for standard output) is needed";
+  if (!extract && w.output) return "--output: only --extract writes to it";
+  if (!extract && w.separator) return "--separator: only --extract puts it between comments";
+  if (!changes(s.operation) && w.dryRun) return "--dry-run: only a write changes files";
+  if (!changes(s.operation) && w.backup) return "--backup: only a write changes files";
+  if (s.operation == MachineOptionId::strip) {
+    // "--strip xmp pic.gif" would take xmp for a file: the kinds go after "=".
+    for (const std::string& path : s.paths) {
+      if (parseStripKinds(path) && !namesHostEntry(path)) {
+        return "--strip: the kinds go after = (--strip=" + path + ")";
+      }
+    }
   }
   return std::nullopt;
 }
@@ -166,6 +235,11 @@ MachineParse parseMachineWords(const std::vector<std::string>& words) {
   if (operations != 1) {
     result.outcome = MachineParse::Outcome::badUsage;
     result.text = operations == 0 ? "no operation given (--list)" : "more than one operation given";
+    return result;
+  }
+  if (std::optional<std::string> wrong = checkWriteSettings(result.settings)) {
+    result.outcome = MachineParse::Outcome::badUsage;
+    result.text = std::move(*wrong);
   }
   return result;
 }

@@ -8,10 +8,23 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/write_request.h"
+
 namespace gifscrib {
 
 enum class MachineOptionId {
   list,
+  add,
+  addFile,
+  remove,
+  strip,
+  extract,
+  copyFrom,
+  restore,
+  output,
+  separator,
+  dryRun,
+  backup,
   format,
   noText,
   recursive,
@@ -25,8 +38,9 @@ enum class MachineOptionId {
   help,
 };
 
-// What follows an option: nothing (a flag), a word, a whole number or a number of seconds.
-enum class ValueKind { none, text, count, seconds };
+// What follows an option: nothing (a flag), a word, a whole number, a number of seconds,
+// or a word only after "=" (--strip=xmp; alone it takes its default).
+enum class ValueKind { none, text, count, seconds, optionalText };
 
 // An operation names what a run does; a run gives exactly one.
 enum class OptionRole { operation, setting };
@@ -44,6 +58,36 @@ struct MachineOption {
 inline constexpr std::array kMachineOptions = {
     MachineOption{MachineOptionId::list, "--list", "", ValueKind::none, "", OptionRole::operation,
                   "List every comment of every input as one record per file"},
+    MachineOption{MachineOptionId::add, "--add", "", ValueKind::text, "TEXT", OptionRole::operation,
+                  "Add one comment holding exactly TEXT, before the trailer"},
+    MachineOption{MachineOptionId::addFile, "--add-file", "", ValueKind::text, "FILE",
+                  OptionRole::operation,
+                  "Add one comment holding exactly the bytes of FILE (- standard input)"},
+    MachineOption{MachineOptionId::remove, "--remove", "", ValueKind::text, "SPEC",
+                  OptionRole::operation,
+                  "Remove comments, whole: numbers and ranges (2, 3-5,9), last or all"},
+    MachineOption{MachineOptionId::strip, "--strip", "", ValueKind::optionalText, "KINDS",
+                  OptionRole::operation,
+                  "Remove every block of the kinds, after = (comments, the default; xmp, icc, "
+                  "application, plain-text, trailing)"},
+    MachineOption{MachineOptionId::extract, "--extract", "", ValueKind::text, "SPEC",
+                  OptionRole::operation,
+                  "Write the data of the comments SPEC names to --output, nothing added"},
+    MachineOption{MachineOptionId::copyFrom, "--copy-from", "", ValueKind::text, "SRC",
+                  OptionRole::operation,
+                  "Add every comment of the GIF file SRC that a file does not hold yet"},
+    MachineOption{MachineOptionId::restore, "--restore", "", ValueKind::text, "RECORDS",
+                  OptionRole::operation,
+                  "Put back the comments a file lost, from the JSON Lines of an earlier --list"},
+    MachineOption{MachineOptionId::output, "--output", "-o", ValueKind::text, "FILE",
+                  OptionRole::setting, "Where --extract writes: a file, or - for standard output"},
+    MachineOption{MachineOptionId::separator, "--separator", "", ValueKind::text, "BYTES",
+                  OptionRole::setting,
+                  "Bytes between two extracted comments (escapes \\n \\r \\t \\0 \\\\ \\xHH)"},
+    MachineOption{MachineOptionId::dryRun, "--dry-run", "-n", ValueKind::none, "",
+                  OptionRole::setting, "Say in the records what would change; change nothing"},
+    MachineOption{MachineOptionId::backup, "--backup", "", ValueKind::none, "", OptionRole::setting,
+                  "Copy each file to NAME.BK1 .. NAME.BK9 before changing it"},
     MachineOption{MachineOptionId::format, "--format", "", ValueKind::text, "FORMAT",
                   OptionRole::setting,
                   "Records as jsonl (JSON Lines, the default) or csv (one row per comment)"},
@@ -88,6 +132,7 @@ struct MachineSettings {
   double waitSeconds = 10;
   bool quiet = false;
   std::vector<std::string> paths;  // in the order given; "-" is standard input
+  WriteSettings write;             // the write operations' values
 };
 
 // The row of a long option, with or without "=value" behind its name; nullptr when the

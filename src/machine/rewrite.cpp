@@ -1,15 +1,13 @@
 #include "machine/rewrite.h"
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
-#include <random>
 #include <vector>
 
 #include "base/run_end.h"
 #include "gif/format.h"
 #include "ops/change_in_progress.h"
-#include "platform/file_names.h"
+#include "platform/durable_files.h"
 #include "platform/file_replace.h"
 #include "platform/file_undo.h"
 #include "platform/signals.h"
@@ -19,32 +17,12 @@ namespace {
 
 constexpr std::int64_t kCopyPiece = std::int64_t{64} << 20;  // between looks for a signal
 
-// The temporary files of this program begin with this.
-constexpr std::string_view kTemporaryPrefix = ".gifscrib-part-";
-
-// A new file under a fresh temporary name in the directory part of hostPath, created
-// exclusively, readable and writable by its owner only, locked for this run.
-File createTemporaryBeside(const std::string& hostPath) {
-  static std::atomic<unsigned> count{0};
-  static const unsigned run = std::random_device{}();
-  const std::string dir(directoryPart(hostPath, NameForm::host));
-  for (;;) {
-    const std::string name =
-        dir + std::string(kTemporaryPrefix) + std::to_string(run) + "-" + std::to_string(count++);
-    std::optional<File> file = File::createExclusive(name, NameForm::host, 0600);
-    if (!file) continue;
-    file->tryLock(FileLock::exclusive);
-    return std::move(*file);
-  }
-}
-
-bool syncDirectoryOfPath(const std::string&) { return true; }
-
 // The new file while it is written: removed unless it was put in the old one's place.
 // Signals are held back from before it is created until then.
 class NewFile : private ChangeInProgress {
  public:
-  explicit NewFile(const std::string& besidePath) : file_(createTemporaryBeside(besidePath)) {}
+  explicit NewFile(const std::string& besidePath)
+      : file_(createTemporaryFile(hostDirectoryOf(besidePath))) {}
   ~NewFile() {
     if (!placed_) undoCreate(*file_);
   }
@@ -80,7 +58,9 @@ void stopIfSignalledDuring(const File& file) {
   }
 }
 
-void removeLeftoversBeside(const std::string&) {}
+void removeLeftoversBeside(const std::string& hostPath) {
+  removeLeftoverTemporaries(hostDirectoryOf(hostPath));
+}
 
 File replaceFile(File& gif, const std::string& hostPath, const NewTail& tail) {
   const std::string target = finalPathOf(hostPath);
@@ -112,7 +92,7 @@ File replaceFile(File& gif, const std::string& hostPath, const NewTail& tail) {
   out.placed();
   // A failed sync of the directory leaves the change made; a crash may then still find
   // the old file under the name, whole.
-  syncDirectoryOfPath(target);
+  syncDirectoryOf(target);
   return out.take();
 }
 

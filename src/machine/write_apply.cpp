@@ -120,6 +120,7 @@ void changeInPlace(File& gif, const NewTail& tail) {
   InPlaceWriter writer(gif, guard, oldSize);
   // Behind the old end first: nothing there is read again.
   if (newSize > oldSize) {
+    guard.keepSize();
     for (const Placed& p : placed) writer.write(p, oldSize, newSize);
     gif.sync();
   }
@@ -139,10 +140,12 @@ void changeInPlace(File& gif, const NewTail& tail) {
   for (const Placed& p : placed) {
     if (p.piece->kind != TailPiece::Kind::old) writer.write(p, tail.from, oldSize);
   }
-  gif.sync();
-  // The file ends in its new trailer whichever side of the cut a crash falls. The cut is
-  // the last step: the bytes it drops cannot be put back.
-  if (newSize < oldSize) gif.truncate(newSize);
+  // The cut comes last, its bytes in the journal first.
+  if (newSize < oldSize) {
+    guard.keepRange(newSize, oldSize - newSize);
+    gif.truncate(newSize);
+  }
+  guard.complete();
   guard.commit();
 }
 

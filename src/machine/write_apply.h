@@ -39,7 +39,8 @@ struct Applied {
 Applied applyPlan(File& gif, const std::string& hostPath, const WritePlan& plan);
 
 // Makes the change in place: the new bytes behind the old end first, synced, then those
-// over old content (each range kept by the guard just before), then the cut.
+// over old content, then the cut, each range the change destroys kept in the journal just
+// before.
 void changeInPlace(File& gif, const NewTail& tail);
 
 }  // namespace gifscrib

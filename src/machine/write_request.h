@@ -56,4 +56,16 @@ std::optional<unsigned> parseStripKinds(std::string_view text);
 // \n \r \t \0 \\ and \xHH (two hex digits). nullopt for an unknown or cut escape.
 std::optional<std::string> parseSeparator(std::string_view text);
 
+// What a write run's options ask, beside the listing's settings.
+struct WriteSettings {
+  std::string text;            // --add: the comment's bytes
+  std::string source;          // --add-file FILE (- standard input), --copy-from, --restore
+  CommentSelection selection;  // --remove, --extract
+  unsigned stripKinds = kStripComments;
+  std::optional<std::string> output;     // --extract: a file, or - for standard output
+  std::optional<std::string> separator;  // --extract: the bytes between two comments
+  bool dryRun = false;
+  bool backup = false;
+};
+
 }  // namespace gifscrib
