@@ -205,7 +205,9 @@ void ChainSweep::place(std::int64_t at, int blank, int group) {
   occupied_[slot / 64] |= std::uint64_t{1} << (slot % 64);
 }
 
-int ChainSweep::merge(int keep, int other) {
+int ChainSweep::merge(int standing, int arriving) {
+  int keep = standing;
+  int other = arriving;
   if (keep == other) return keep;
   Group* a = &groups_[static_cast<std::size_t>(keep)];
   Group* b = &groups_[static_cast<std::size_t>(other)];

@@ -68,8 +68,8 @@ class ChainSweep {
   void followSizeByte(std::int64_t at);
   std::int64_t nextSizeByte() const;
   void place(std::int64_t at, int blank, int group);
-  int merge(int keep, int other);
-  void resolve(int group, bool valid, std::int64_t terminator, int blank);
+  int merge(int standing, int arriving);
+  void resolve(int group, bool ok, std::int64_t terminator, int blank);
   void valid(std::int64_t start, std::int64_t terminator, int blank);
   int newGroup(std::int64_t candidate);
   void freeGroup(int group);
