@@ -11,6 +11,7 @@
 #include "ops/change_guard.h"
 #include "run/first_line.h"
 #include "run/run_end.h"
+#include "screen/console_text.h"
 #include "screen/unicode_text.h"
 
 namespace gifscrib {
@@ -247,7 +248,7 @@ void truncateAtComment(Run& run, const std::string& doneLine) {
   gif.writeByteAt(start, kTrailer);
   gif.truncate(start + 1);
   guard.complete();
-  run.console.writeLine(doneLine);
+  writeTextLine(run.console, doneLine);
   guard.commit();
 }
 
