@@ -83,7 +83,7 @@ def main():
         # One comment of 16 MiB (65,000 sub-blocks of 255 bytes) before the only frame.
         with open("HUGE-COMMENT.GIF", "wb") as f:
             f.write(b"GIF89a\x01\x00\x01\x00\x00\x00\x00\x21\xfe")
-            f.write((b"\xff" + b"comment " * 31 + b"comme") * 65000)
+            f.write((b"\xff" + b"comment " * 31 + b"comment") * 65000)
             f.write(b"\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b")
     subprocess.run("cat BIG.GIF MANY/* > /dev/null; find TREE -type f | xargs cat > /dev/null",
                    shell=True, check=True)
