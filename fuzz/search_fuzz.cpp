@@ -16,7 +16,6 @@
 
 #include "locate/all_comments.h"
 #include "locate/last_comment.h"
-#include "run/run_end.h"
 #include "support/fuzz_support.h"
 
 using namespace gifscrib;
@@ -149,9 +148,7 @@ void checkLastComment(const Bytes& file, const std::vector<ListedComment>& list)
   FuzzRun r;
   r.openGif("PIC.GIF");
   const bool returned = r.call(findLastComment);
-  // A file that ends abnormally behind its last comment ends the run after a PROBLEM line.
-  FUZZ_CHECK((r.exitCode == 0 || (!returned && r.exitCode == kProblemExitCode)) &&
-             r.report.empty());
+  FUZZ_CHECK(r.endedCleanly());
   const CommentSpot& spot = r.run.lastComment;
   if (list.empty()) {
     FUZZ_CHECK(returned && spot.startOffset == 0);
