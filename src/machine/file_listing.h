@@ -45,6 +45,9 @@ struct FileListing {
   std::vector<std::string> applicationIds;
   std::vector<ListingWarning> warnings;
   std::vector<ListedComment> comments;
+  // Where the blocks end: the trailer, the stray byte, the block cut short, or the end of
+  // the file (not written in the record).
+  std::int64_t blocksEnd = -1;
 };
 
 // Reads the first size bytes of the open file for its listing (named `name` in the
