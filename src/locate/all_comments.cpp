@@ -6,6 +6,7 @@
 #include "locate/comment_finder.h"
 #include "locate/search_screen.h"
 #include "platform/file_names.h"
+#include "screen/console_text.h"
 
 namespace gifscrib {
 namespace {
@@ -47,7 +48,7 @@ bool searchAllCommentsInto(ChunkReader& reader, CommentTable& table, ChunkSteps&
 void reportNoComments(Run& run) {
   Console& con = run.console;
   returnToHeaderLine(run);
-  con.write(run.settings.gifName);
+  writeText(con, run.settings.gifName);
   con.writeLine(" does not contain any comments.");
   con.clearToEndOfRow();
 }
@@ -57,11 +58,12 @@ void reportCommentCount(Run& run) {
   const int found = run.commentTable.commentsFound;
   const bool scanMode = run.settings.scanAll != 0;
   returnToHeaderLine(run);
-  con.write(run.settings.gifName);
+  writeText(con, run.settings.gifName);
   if (scanMode) {
-    const std::size_t baseLength =
-        gifBaseName(run.settings.gifName, run.settings.gifNameForm).size();
-    if (baseLength < 8) con.write(std::string(8 - baseLength, ' '));
+    // Padded to eight columns: a UTF-8 name by the columns its characters take.
+    const std::string_view leaf = lastComponent(run.settings.gifName, run.settings.gifNameForm);
+    const int columns = textColumns(con, leaf.substr(0, leaf.size() >= 4 ? leaf.size() - 4 : 0));
+    if (columns < 8) con.write(std::string(static_cast<std::size_t>(8 - columns), ' '));
   }
   con.write(" contains");
   if (found == 1) {

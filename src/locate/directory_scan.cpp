@@ -16,6 +16,7 @@
 #include "platform/directory.h"
 #include "platform/dos_path.h"
 #include "run/run_end.h"
+#include "screen/console_text.h"
 
 namespace gifscrib {
 namespace {
@@ -37,7 +38,7 @@ void writeFileNote(Run& run, std::string_view what) {
   Console& con = run.console;
   con.lineEnd();
   con.clearToEndOfRow();
-  con.writeLine("NOTE: " + run.settings.gifName + std::string(what));
+  writeTextLine(con, "NOTE: " + run.settings.gifName + std::string(what));
 }
 
 void writeNotAGifNote(Run& run) { writeFileNote(run, " is not a valid GIF file."); }

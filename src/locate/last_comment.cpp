@@ -9,6 +9,7 @@
 #include "locate/search_screen.h"
 #include "platform/buffered_reader.h"
 #include "run/run_end.h"
+#include "screen/console_text.h"
 
 namespace gifscrib {
 namespace {
@@ -44,7 +45,7 @@ void findLastComment(Run& run) {
   }
   Console& con = run.console;
   returnToHeaderLine(run);
-  con.write(run.settings.gifName);
+  writeText(con, run.settings.gifName);
   con.writeLine(" does not contain any comments.");
   con.clearToEndOfRow();
 }

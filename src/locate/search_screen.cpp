@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "run/run_end.h"
+#include "screen/console_text.h"
 
 namespace gifscrib {
 
@@ -15,7 +16,7 @@ void writeSearchHeader(Run& run, std::string_view what) {
   con.write("Searching for ");
   con.write(what);
   con.write(" in ");
-  con.write(run.settings.gifName);
+  writeText(con, run.settings.gifName);
   con.writeLine(" (Spacebar aborts) ... ");
   run.searchCursorX = con.cursorColumn();
   run.searchCursorY = con.cursorRow();

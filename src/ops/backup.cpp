@@ -8,6 +8,7 @@
 #include "platform/file_copy.h"
 #include "platform/file_names.h"
 #include "run/run_end.h"
+#include "screen/console_text.h"
 
 namespace gifscrib {
 namespace {
@@ -40,7 +41,7 @@ std::string chooseBackupName(Run& run) {
 void makeBackup(Run& run) {
   const std::string name = chooseBackupName(run);
   run.console.lineEnd();
-  run.console.writeLine("Making backup " + name + " of " + run.settings.gifName + " ...");
+  writeTextLine(run.console, "Making backup " + name + " of " + run.settings.gifName + " ...");
 
   File& gif = *run.gifFile;
   PartialFile copy;

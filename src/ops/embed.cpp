@@ -10,6 +10,7 @@
 #include "ops/gif_blocks.h"
 #include "platform/buffered_reader.h"
 #include "run/run_end.h"
+#include "screen/console_text.h"
 
 namespace gifscrib {
 namespace {
@@ -111,9 +112,9 @@ std::vector<std::uint8_t> writeFullSubBlocks(Run& run, TextReader& text, Comment
 void announce(Run& run) {
   const RunSettings& s = run.settings;
   if (!s.textFileName.empty()) {
-    run.console.writeLine("Embedding " + s.textFileName + " in " + s.gifName + " ...");
+    writeTextLine(run.console, "Embedding " + s.textFileName + " in " + s.gifName + " ...");
   } else {
-    run.console.writeLine("Embedding  \" text \"  in " + s.gifName + " ...");
+    writeTextLine(run.console, "Embedding  \" text \"  in " + s.gifName + " ...");
   }
 }
 

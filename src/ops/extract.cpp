@@ -14,6 +14,7 @@
 #include "platform/file_names.h"
 #include "run/first_line.h"
 #include "run/run_end.h"
+#include "screen/console_text.h"
 
 namespace gifscrib {
 namespace {
@@ -93,10 +94,10 @@ void extractComment(Run& run) {
     finishAfterProblem(run);
   }
   if (lastRequested) {
-    con.writeLine("Extracting Last Comment to " + name + " ...");
+    writeTextLine(con, "Extracting Last Comment to " + name + " ...");
   } else {
-    con.writeLine("Extracting Comment #" + std::to_string(number) +
-                  (isLast ? " (the Last Comment)" : "") + " to " + name + " ...");
+    writeTextLine(con, "Extracting Comment #" + std::to_string(number) +
+                           (isLast ? " (the Last Comment)" : "") + " to " + name + " ...");
   }
   const std::int64_t start =
       lastRequested ? run.lastComment.startOffset : run.commentTable.spots[number].startOffset;

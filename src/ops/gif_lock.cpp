@@ -5,6 +5,7 @@
 
 #include "ops/journal.h"
 #include "run/run_end.h"
+#include "screen/console_text.h"
 
 namespace gifscrib {
 namespace {
@@ -30,8 +31,8 @@ void waitForGifLock(Run& run, File& file, FileLock kind) {
   Console& con = run.console;
   con.lineEnd();
   con.clearToEndOfRow();
-  con.writeLine("Waiting for " + run.settings.gifName +
-                ", in use by another run (Spacebar aborts) ...");
+  writeTextLine(
+      con, "Waiting for " + run.settings.gifName + ", in use by another run (Spacebar aborts) ...");
   con.present();
   // Polled rather than waited for in the host, so that a key can end the wait.
   while (!file.tryLock(kind)) {

@@ -10,6 +10,7 @@
 #include "gif/sub_blocks.h"
 #include "ops/change_guard.h"
 #include "run/first_line.h"
+#include "screen/console_text.h"
 #include "screen/unicode_text.h"
 
 namespace gifscrib {
@@ -236,7 +237,7 @@ void truncateAtComment(Run& run, const std::string& doneLine) {
   gif.writeByteAt(start, kTrailer);
   gif.truncate(start + 1);
   guard.complete();
-  run.console.writeLine(doneLine);
+  writeTextLine(run.console, doneLine);
   guard.commit();
 }
 

@@ -4,6 +4,7 @@
 
 #include "run/first_line.h"
 #include "run/run.h"
+#include "screen/console_text.h"
 
 namespace gifscrib {
 
@@ -23,8 +24,8 @@ void finishAfterProblem(Run& run) { closeFilesAndEnd(run, kProblemExitCode); }
 
 void reportProblem(Run& run, std::string_view line, std::string_view second) {
   run.console.lineEnd();
-  run.console.writeLine(line);
-  if (!second.empty()) run.console.writeLine(second);
+  writeTextLine(run.console, line);
+  if (!second.empty()) writeTextLine(run.console, second);
   finishAfterProblem(run);
 }
 

@@ -103,6 +103,10 @@ class Console {
   // locale is UTF-8); code page 437 glyphs for every byte otherwise.
   bool showsUnicode() const { return showsUnicode_; }
   void setShowsUnicode(bool on) { showsUnicode_ = on; }
+  // Whether the host's file names are UTF-8 (a UTF-8 locale on POSIX), so that messages
+  // show a name that is UTF-8 as its characters (see console_text.h).
+  bool namesAreUtf8() const { return namesAreUtf8_; }
+  void setNamesAreUtf8(bool on) { namesAreUtf8_ = on; }
   // Video memory as the emulated BIOS sees it: rows of cells, top row first.
   std::span<Cell> cells() { return std::span<Cell>(store_).subspan(top_, gridSize()); }
   std::span<const Cell> cells() const {
@@ -184,6 +188,7 @@ class Console {
   std::size_t top_ = 0;
   GlyphPool glyphs_;
   bool showsUnicode_ = false;
+  bool namesAreUtf8_ = false;
   long long rowsDropped_ = 0;
   long long rowsScrolled_ = 0;
   std::function<void()> resizeHandler_;

@@ -79,6 +79,11 @@ int MemoryConsole::readKey() {
 // those the screen still holds. Its answer is recorded after the question's last row, as a
 // terminal shows what was typed.
 int MemoryConsole::askAndRecord() {
+  if (transcriptPlace_ == TranscriptPlace::theTerminal && !sinkGone_) {
+    // The empty rows that have left the screen stand before the question there.
+    pending_.append(emptyRowsWaiting_, '\n');
+    emptyRowsWaiting_ = 0;
+  }
   flushTranscript();
   const bool lineEnded = cursorColumn() == 1;
   const int lastRow = lineEnded ? cursorRow() - 1 : cursorRow();
@@ -112,7 +117,7 @@ int MemoryConsole::askAndRecord() {
 void MemoryConsole::scrolledOff(std::span<const Cell> topRow) {
   ++rowsScrolled_;
   if (sink_) {
-    addTranscriptRow(topRow);
+    addTranscriptRow(topRow, rowsScrolled_);
   } else {
     scrolled_.emplace_back(topRow.begin(), topRow.end());
   }
@@ -123,8 +128,10 @@ void MemoryConsole::streamTranscript(TranscriptSink sink) {
   lastWrite_ = std::chrono::steady_clock::now();
 }
 
-void MemoryConsole::addTranscriptRow(std::span<const Cell> row) {
+void MemoryConsole::addTranscriptRow(std::span<const Cell> row, long long absolute) {
   if (sinkGone_) return;
+  // A question has shown this row on the terminal the transcript goes to.
+  if (transcriptPlace_ == TranscriptPlace::theTerminal && absolute <= askedUpTo_) return;
   if (std::all_of(row.begin(), row.end(), [](const Cell& c) { return c.isBlank(); })) {
     ++emptyRowsWaiting_;
     return;
@@ -168,7 +175,8 @@ void MemoryConsole::atExit() {
   ended_ = true;
   for (int r = 1; r <= rows(); ++r) {
     addTranscriptRow(cells().subspan(static_cast<std::size_t>((r - 1) * columns()),
-                                     static_cast<std::size_t>(columns())));
+                                     static_cast<std::size_t>(columns())),
+                     rowsScrolled_ + r);
   }
   flushTranscript();
   if (!failure_.empty()) {

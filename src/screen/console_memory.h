@@ -18,6 +18,12 @@ namespace gifscrib {
 // Where a streamed transcript goes: writes one piece (writeStandardOutputPiece's contract).
 using TranscriptSink = std::function<StreamWrite(std::string_view text, std::string& failure)>;
 
+// Where a streamed transcript goes, seen from the terminal a question is asked on.
+enum class TranscriptPlace {
+  elsewhere,    // a file or a pipe
+  theTerminal,  // the same terminal (TERM=dumb): rows a question showed are not written again
+};
+
 // Pieces of a streamed transcript are written at least this often while rows leave the
 // screen, and at once when this many bytes are waiting.
 inline constexpr int kTranscriptIntervalMs = 40;
@@ -35,7 +41,10 @@ class MemoryConsole : public Console {
   // Once the keys run out, a key read (a question: the program waits for an answer) shows
   // the rows the terminal has not been shown yet and takes the key there (askTerminal);
   // the question's last row then records the answer. keyWaiting never asks.
-  void askOnTerminal() { asksOnTerminal_ = true; }
+  void askOnTerminal(TranscriptPlace transcript = TranscriptPlace::elsewhere) {
+    asksOnTerminal_ = true;
+    transcriptPlace_ = transcript;
+  }
 
   // From here on the transcript is written to sink as the run goes: each row once it has
   // left the top of the screen (in pieces; see kTranscriptIntervalMs), the rest at
@@ -70,15 +79,17 @@ class MemoryConsole : public Console {
   bool fillFromFd(bool wait);
   void takeUtf8Key(std::uint8_t lead);
   int askAndRecord();
-  // Adds a row to the transcript's unwritten part; empty rows wait until a row that is
-  // not empty follows, so trailing empty rows are never written.
-  void addTranscriptRow(std::span<const Cell> row);
+  // Adds row number `absolute` (counted from the console's first) to the transcript's
+  // unwritten part; empty rows wait until a row that is not empty follows, so trailing
+  // empty rows are never written.
+  void addTranscriptRow(std::span<const Cell> row, long long absolute);
   void writePending();
 
   std::deque<int> keys_;
   int keyFd_ = -1;
   bool fdEnded_ = false;
   bool asksOnTerminal_ = false;
+  TranscriptPlace transcriptPlace_ = TranscriptPlace::elsewhere;
   long long rowsScrolled_ = 0;  // rows that have left the top since the console began
   long long askedUpTo_ = 0;     // the rows (counted from the first) shown on the terminal
   int bells_ = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gif/sub_blocks.h"
+#include "screen/console_text.h"
 #include "screen/cp437.h"
 #include "screen/unicode_text.h"
 
@@ -203,6 +204,57 @@ bool isUnicodeComment(File& gif, std::int64_t commentStart) {
   return checkCommentData(gif, commentStart, Utf8TextCheck{}).isUnicodeText();
 }
 
+// A header that names a file whose name is UTF-8, as its characters, cut at the line's
+// width (a two-column character that does not fit is left out).
+void placeUtf8Text(GlyphPool& pool, ViewerLine& slot, std::string_view text) {
+  const auto span = [](std::string_view t) {
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(t.data()), t.size());
+  };
+  slot.unicode = true;
+  std::size_t k = 0;  // the next column, 0-based
+  for (std::size_t at = 0; at < text.size() && k < kLineWidth;) {
+    const Utf8Char c = decodeUtf8(span(text.substr(at)));
+    const std::string_view bytes = text.substr(at, std::max<std::size_t>(c.length, 1));
+    at += bytes.size();
+    const char first = bytes[0];
+    if (c.length <= 1) {
+      slot.chars[k++] = first;
+      continue;
+    }
+    switch (charKind(c.code)) {
+      case CharKind::standIn:
+        slot.chars[k] = first;
+        slot.glyphs[k++] = kReplacementGlyph;
+        break;
+      case CharKind::combining: {
+        if (k == 0) {
+          slot.chars[k] = first;
+          slot.glyphs[k++] = pool.intern(" " + std::string(bytes), 1);
+          break;
+        }
+        const GlyphId base = slot.glyphs[k - 1];
+        const std::string joined =
+            (base == kNoGlyph ? std::string(1, slot.chars[k - 1]) : std::string(pool.text(base))) +
+            std::string(bytes);
+        slot.glyphs[k - 1] = pool.intern(joined, base == kNoGlyph ? 1 : pool.width(base));
+        break;
+      }
+      case CharKind::wide:
+        if (k + 2 > kLineWidth) return;
+        slot.chars[k] = first;
+        slot.glyphs[k] = pool.intern(bytes, 2);
+        slot.chars[k + 1] = first;
+        slot.glyphs[k + 1] = kWideTail;
+        k += 2;
+        break;
+      case CharKind::narrow:
+        slot.chars[k] = first;
+        slot.glyphs[k++] = pool.intern(bytes, 1);
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 void fillStore(Run& run) {
@@ -214,9 +266,13 @@ void setStoreLine(Run& run, int line, std::string_view text) {
   slot.chars.fill(' ');
   slot.glyphs.fill(kNoGlyph);
   slot.unicode = false;
+  slot.length = kLineWidth;
+  if (showsAsUtf8(run.console, text)) {
+    placeUtf8Text(run.console.glyphs(), slot, text);
+    return;
+  }
   const std::size_t n = std::min<std::size_t>(text.size(), kLineWidth);
   std::copy_n(text.begin(), n, slot.chars.begin());
-  slot.length = kLineWidth;
 }
 
 const ViewerLine& storeLine(const Run& run, int line) {

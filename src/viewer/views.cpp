@@ -4,6 +4,7 @@
 #include <string>
 
 #include "run/run_end.h"
+#include "screen/console_text.h"
 #include "viewer/line_store.h"
 #include "viewer/viewer_screen.h"
 
@@ -54,8 +55,8 @@ void viewLastComment(Run& run) {
   if (run.settings.markPositions) v.lastMarkText = "(@" + std::to_string(spot.startOffset) + ") ";
   if (spot.blank) {
     clearPreviousRow(run);
-    run.console.writeLine("The Last Comment " + v.lastMarkText + "in " + name +
-                          " is completely blank.");
+    writeTextLine(run.console,
+                  "The Last Comment " + v.lastMarkText + "in " + name + " is completely blank.");
     return;
   }
   fillStore(run);

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/gif_builder.h"
 #include "support/pty_session.h"
@@ -59,34 +61,48 @@ class Redirected : public ::testing::Test {
 // Which console a run gets, by where its standard streams go.
 TEST_F(Redirected, TheScreenGoesToTheTerminalOnlyWhenStandardOutputIsIt) {
   dir.write("keys", "");
+  enum class Output { file, pipe, terminal };
   struct Case {
     const char* name;
-    bool outputToFile;
+    Output output;
     bool inputFromFile;
     const char* term;
     bool drawn;  // the screen drawn on the terminal (escape sequences, the cursor query)
   };
   const Case cases[] = {
-      {"output a file, input the terminal", true, false, "xterm", false},
-      {"output a file, input a file", true, true, "xterm", false},
-      {"output the terminal, input a file", false, true, "xterm", true},
-      {"output the terminal, input the terminal", false, false, "xterm", true},
-      {"output the terminal under TERM=dumb", false, false, "dumb", false},
+      {"output a file, input the terminal", Output::file, false, "xterm", false},
+      {"output a file, input a file", Output::file, true, "xterm", false},
+      {"output a pipe, input the terminal", Output::pipe, false, "xterm", false},
+      {"output a pipe, input a file", Output::pipe, true, "xterm", false},
+      {"output the terminal, input a file", Output::terminal, true, "xterm", true},
+      {"output the terminal, input the terminal", Output::terminal, false, "xterm", true},
+      {"output the terminal under TERM=dumb", Output::terminal, false, "dumb", false},
   };
+  ASSERT_EQ(0, mkfifo(dir.file("out.fifo").c_str(), 0600));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PtyOptions options;
     options.term = c.term;
     options.stderrPath = dir.file("err.txt");
-    if (c.outputToFile) options.stdoutPath = dir.file("out.txt");
+    if (c.output == Output::file) options.stdoutPath = dir.file("out.txt");
+    if (c.output == Output::pipe) options.stdoutPath = dir.file("out.fifo");
     if (c.inputFromFile) options.stdinPath = dir.file("keys");
+    // The pipe's reader: what comes through it.
+    std::string piped;
+    std::thread reader;
+    if (c.output == Output::pipe) {
+      reader = std::thread([&] { piped = fileText(dir.file("out.fifo")); });
+    }
     PtySession pty(options);
     ASSERT_TRUE(pty.start({"pic"}, dir.path()));
-    ASSERT_EQ(0, pty.waitExit());
+    const int exitCode = pty.waitExit();
+    if (reader.joinable()) reader.join();
+    ASSERT_EQ(0, exitCode);
     const std::string line = "PIC.GIF contains 3 comments.";
     EXPECT_EQ("", fileText(dir.file("err.txt")));
-    if (c.outputToFile) {
-      EXPECT_EQ("\n" + line + "\n", fileText(dir.file("out.txt")));
+    if (c.output != Output::terminal) {
+      const std::string out = c.output == Output::file ? fileText(dir.file("out.txt")) : piped;
+      EXPECT_EQ("\n" + line + "\n", out);
       EXPECT_EQ("", pty.output());  // the terminal is not touched
     } else if (c.drawn) {
       EXPECT_NE(std::string::npos, pty.output().find("\x1b[")) << pty.output();
@@ -133,6 +149,33 @@ TEST_F(Redirected, AQuestionIsAskedOnTheTerminalAndRecordedInTheTranscript) {
     EXPECT_EQ("", fileText(dir.file("err.txt")));
     test::expectGivenBack(pty);
   }
+}
+
+// TERM=dumb on the terminal: the transcript is written to the terminal, and a question
+// shows its rows there once.
+TEST_F(Redirected, UnderADumbTerminalAQuestionsRowsAreShownOnce) {
+  PtyOptions options;
+  options.term = "dumb";
+  PtySession pty(options);
+  ASSERT_TRUE(pty.start({"pic", "/r1"}, dir.path()));
+  ASSERT_TRUE(pty.waitForText("Press  y  to continue or any other key to abort."));
+  pty.send("n");
+  ASSERT_EQ(0, pty.waitExit());
+  const std::vector<std::string> shown = {
+      "",
+      "Searching for all comments in PIC.GIF (Spacebar aborts) ...",
+      "ATTENTION! About to ERASE comment beginning:",
+      "",
+      "one",
+      "",
+      "Press  y  to continue or any other key to abort. n",
+      "Abort chosen.",
+      ""};
+  for (std::size_t r = 0; r < shown.size(); ++r) {
+    EXPECT_EQ(shown[r], pty.row(static_cast<int>(r) + 1)) << r + 1;
+  }
+  EXPECT_EQ(std::string::npos, pty.output().find("\x1b"));  // plain text, nothing drawn
+  EXPECT_EQ(threeComments(), dir.read("pic.gif"));
 }
 
 // While the program waits for the answer, the rows that have left its screen are in the

@@ -109,6 +109,22 @@ TEST_F(UnicodeTerminal, WithoutAUtf8LocaleTheBytesKeepTheirCodePageGlyphs) {
   ASSERT_EQ(0, pty.waitExit());
 }
 
+// File names too: in a UTF-8 terminal a name written as stored shows as its characters,
+// and a run without a terminal writes them into its transcript.
+TEST_F(UnicodeTerminal, NamesShowAsTheirCharacters) {
+  const std::string name = kKanji + "caf\xc3\xa9.gif";
+  dir.write(name, GifBuilder().header().comment("one").trailer().bytes());
+  PtyOptions options;
+  options.locale = "C.UTF-8";
+  PtySession pty(options);
+  ASSERT_TRUE(pty.start({name}, dir.path()));
+  ASSERT_EQ(0, pty.waitExit());
+  EXPECT_EQ(name + " contains one comment only.", pty.screen().rowGlyphs(2)) << pty.output();
+  const DetachedRun detached = runDetached({"/a", "."}, {}, 0, "en_US.UTF-8");
+  EXPECT_NE(std::string::npos, detached.out.find("\n./" + name + " contains 1 comment only."))
+      << detached.out;
+}
+
 TEST(UnicodeTranscript, ARunWithoutATerminalShowsTheCharacters) {
   TempDir dir;
   dir.write("pic.gif", GifBuilder().header().image().comment(kCologne).trailer().bytes());
