@@ -115,13 +115,14 @@ void findGifFile(Run& run) {
     // is a word written exactly as the GIF file it names is stored.
     NameForm form = run.isHostPath(i) ? NameForm::host : NameForm::dos;
     std::string name = run.arg(i);
-    if (form == NameForm::dos && !(nameHasExtension(name) && namesEntryExactly(name) &&
-                                   namesGifFile(name, NameForm::host))) {
-      name = normaliseGifName(cut(name, kNameLimit));
-    } else {
-      form = NameForm::host;
+    bool gif = false;
+    if (form == NameForm::dos && nameHasExtension(name) && namesEntryExactly(name)) {
+      gif = namesGifFile(name, NameForm::host);
+      if (gif) form = NameForm::host;
     }
-    if (!namesGifFile(name, form)) continue;  // missing, not openable, or the text file
+    if (form == NameForm::dos) name = normaliseGifName(cut(name, kNameLimit));
+    // Missing, not openable, or the text file.
+    if (!gif && !namesGifFile(name, form)) continue;
     if (!s.gifName.empty()) endWithProblem(run, "PROBLEM: Only one GIF file can been specified.");
     s.gifName = name;
     s.gifNameForm = form;

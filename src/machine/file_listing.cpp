@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "base/run_end.h"
@@ -144,22 +145,14 @@ void noteOutline(const GifOutline& outline, const TrailScan& trail, FileListing&
             [](const ListingWarning& a, const ListingWarning& b) { return a.offset < b.offset; });
 }
 
-}  // namespace
-
-FileListing readListing(File& gif, std::int64_t size, std::string name, bool wantData) {
-  FileListing listing;
-  listing.file = std::move(name);
-  listing.size = size;
-  ChunkReader reader(gif, listing.size);
-  if (!hasGifSignature(reader)) {
-    listing.status = ListingStatus::notGif;
-    return listing;
-  }
-  readScreen(reader, listing);
-  GifOutline outline(reader);
+// Searches the file for its comments as the searches do, following its outline alongside,
+// and hands each comment to visit in file order with its place (before-frame stands for
+// every comment at a block boundary: the caller knows the number of frames only at the
+// end). The data of a comment is read when keep(comment) says so.
+template <typename Keep, typename Visit>
+void walkListedComments(File& gif, ChunkReader& reader, GifOutline& outline, TrailScan& trail,
+                        Keep keep, Visit visit) {
   OutlineSteps steps(reader, outline);
-  TrailScan trail;
-  std::int64_t kept = 0;
   searchComments(
       reader, SIZE_MAX,
       [&](const CommentSpot& spot) {
@@ -173,44 +166,100 @@ FileListing readListing(File& gif, std::int64_t size, std::string name, bool wan
         }
         if (place.atBoundary) {
           c.frame = place.framesBefore + 1;
-          c.where = CommentWhere::beforeFrame;  // or after the last: known at the end
+          c.where = CommentWhere::beforeFrame;
         } else if (trail.from >= 0 && c.offset > outline.endOffset()) {
           c.where = CommentWhere::afterTrailer;
           trail.look(reader, c.offset);
           trail.from = std::max(trail.from, c.endOffset + 1);
         }
-        const bool keep = wantData && kept + (c.endOffset - c.offset) <= kKeptData;
+        const bool kept = keep(c);
         std::string data;
         c.length = walkCommentData(
             gif.hostPath(), c.offset + 2, c.endOffset,
             [&](std::int64_t at, std::span<std::uint8_t> into) { return reader.readAt(at, into); },
             [&](std::span<const std::uint8_t> bytes) {
-              if (keep) appendTo(data, bytes);
+              if (kept) appendTo(data, bytes);
             });
-        if (keep) {
-          kept += c.length;
-          c.data = std::move(data);
-        }
-        listing.comments.push_back(std::move(c));
+        if (kept) c.data = std::move(data);
+        visit(std::move(c));
       },
       steps);
-  outline.feed({}, listing.size);  // a file too short for its screen is cut short here
+  outline.feed({}, reader.fileSize());  // a file too short for its screen is cut short here
   if (outline.end() == OutlineEnd::trailer) {
     if (trail.from < 0) trail.from = outline.endOffset() + 1;
-    trail.look(reader, listing.size);
+    trail.look(reader, reader.fileSize());
   }
+}
+
+// A comment at a block boundary behind the last frame stands after it.
+void placeAmongFrames(ListedComment& c, std::int64_t frames) {
+  if (c.where == CommentWhere::beforeFrame && c.frame > frames) {
+    c.where = CommentWhere::afterLastFrame;
+    c.frame = 0;
+  }
+}
+
+}  // namespace
+
+FileListing readListing(File& gif, std::int64_t size, std::string name, bool wantData) {
+  FileListing listing;
+  listing.file = std::move(name);
+  listing.size = size;
+  ChunkReader reader(gif, listing.size);
+  if (!hasGifSignature(reader)) {
+    listing.status = ListingStatus::notGif;
+    return listing;
+  }
+  readScreen(reader, listing);
+  GifOutline outline(reader);
+  TrailScan trail;
+  std::int64_t kept = 0;
+  walkListedComments(
+      gif, reader, outline, trail,
+      [&](const ListedComment& c) {
+        if (!wantData || listing.commentsDropped || kept + (c.endOffset - c.offset) > kKeptData) {
+          return false;
+        }
+        kept += c.endOffset - c.offset;
+        return true;
+      },
+      [&](ListedComment c) {
+        ++listing.commentCount;
+        if (listing.commentsDropped) return;
+        if (listing.comments.size() == kMostHeldComments) {
+          // Too many to hold: the record finds them again as it is written.
+          listing.commentsDropped = true;
+          listing.comments.clear();
+          listing.comments.shrink_to_fit();
+          return;
+        }
+        listing.comments.push_back(std::move(c));
+      });
   noteOutline(outline, trail, listing);
-  for (ListedComment& c : listing.comments) {
-    if (c.where == CommentWhere::beforeFrame && c.frame > listing.frames) {
-      c.where = CommentWhere::afterLastFrame;
-      c.frame = 0;
-    }
-  }
+  for (ListedComment& c : listing.comments) placeAmongFrames(c, listing.frames);
   return listing;
+}
+
+void forEachComment(File& gif, const FileListing& listing,
+                    const std::function<void(const ListedComment&)>& visit) {
+  if (!listing.commentsDropped) {
+    for (const ListedComment& c : listing.comments) visit(c);
+    return;
+  }
+  ChunkReader reader(gif, listing.size);
+  GifOutline outline(reader);
+  TrailScan trail;
+  walkListedComments(
+      gif, reader, outline, trail, [](const ListedComment&) { return false; },
+      [&](ListedComment c) {
+        placeAmongFrames(c, listing.frames);
+        visit(c);
+      });
 }
 
 std::string readCommentData(File& gif, const ListedComment& comment) {
   std::string data;
+  data.reserve(static_cast<std::size_t>(comment.length));
   walkCommentData(
       gif.hostPath(), comment.offset + 2, comment.endOffset,
       [&](std::int64_t at, std::span<std::uint8_t> into) { return gif.readAt(at, into); },

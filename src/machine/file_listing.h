@@ -4,6 +4,7 @@
 // again for output otherwise.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,16 +45,28 @@ struct FileListing {
   std::int64_t graphicControls = 0, plainTexts = 0, applications = 0;
   std::vector<std::string> applicationIds;
   std::vector<ListingWarning> warnings;
+  // The comments in file order, while there are at most kMostHeldComments of them; with
+  // more, none is held (commentsDropped) and forEachComment finds them again.
   std::vector<ListedComment> comments;
+  std::int64_t commentCount = 0;
+  bool commentsDropped = false;
   // Where the blocks end: the trailer, the stray byte, the block cut short, or the end of
   // the file (not written in the record).
   std::int64_t blocksEnd = -1;
 };
 
+inline constexpr std::size_t kMostHeldComments = 4096;
+
 // Reads the first size bytes of the open file for its listing (named `name` in the
 // record); whether the comments' data is wanted at all. Read failures (the file shrinks or cannot
 // be read) end the run as File's reads do: the caller makes them an error record.
 FileListing readListing(File& gif, std::int64_t size, std::string name, bool wantData);
+
+// Hands every comment of the listing of gif to visit in file order: those it holds, or,
+// when it held too many, each as the file is searched again (with its data not kept).
+// Read failures end the run.
+void forEachComment(File& gif, const FileListing& listing,
+                    const std::function<void(const ListedComment&)>& visit);
 
 // The data of a comment the listing did not keep, read from the file again. A comment
 // that no longer ends where it did ends the run as a read failure.

@@ -24,13 +24,26 @@ std::string failureOf(const RunEnd& end) {
   return colon == std::string::npos ? report : report.substr(colon + 2);
 }
 
-InputRecord recordOf(const FileListing& listing, const MachineSettings& s,
-                     const CommentData& data) {
+InputRecord recordOf(const FileListing& listing, const MachineSettings& s, const CommentData& data,
+                     const CommentWalk& comments = {}) {
   InputRecord record;
+  // A long record goes to a scratch file piece by piece, so that it is never held whole.
+  const RecordDrain drain = [&record](std::string& out) {
+    if (!record.spilled) {
+      std::string failure;
+      record.spilled = createScratchFile(record.spillPath, failure);
+      if (!record.spilled) runtimeError(kDiskWriteError, "spill a long record", failure);
+    }
+    record.spilled->writeAt(
+        record.spilledBytes,
+        std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()));
+    record.spilledBytes += static_cast<std::int64_t>(out.size());
+    out.clear();
+  };
   if (s.format == RecordFormat::csv) {
-    appendCsvRows(listing, !s.noText, data, record.text);
+    appendCsvRows(listing, !s.noText, data, record.text, comments, drain);
   } else {
-    appendJsonRecord(listing, !s.noText, data, record.text);
+    appendJsonRecord(listing, !s.noText, data, record.text, comments, drain);
   }
   record.listed = listing.status == ListingStatus::ok || listing.status == ListingStatus::damaged;
   record.bytesRead = listing.size > 0 ? listing.size : 0;
@@ -59,9 +72,10 @@ InputRecord listOpenFile(File& gif, std::int64_t size, const std::string& name,
                          const MachineSettings& s) {
   try {
     const FileListing listing = readListing(gif, size, name, !s.noText);
-    return recordOf(listing, s, [&gif](const ListedComment& c) {
-      return c.data ? *c.data : readCommentData(gif, c);
-    });
+    return recordOf(
+        listing, s,
+        [&gif](const ListedComment& c) { return c.data ? *c.data : readCommentData(gif, c); },
+        [&gif, &listing](const CommentVisit& visit) { forEachComment(gif, listing, visit); });
   } catch (const RunEnd& end) {
     // A read that failed, or a file that shrank or changed while it was read: this file's
     // record says so, and the run goes on with the next.

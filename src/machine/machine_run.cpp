@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "base/run_end.h"
 #include "machine/inputs.h"
@@ -18,6 +19,7 @@
 #include "machine/records.h"
 #include "machine/write_input.h"
 #include "platform/cores.h"
+#include "platform/file_tree.h"
 #include "platform/process.h"
 
 namespace gifscrib {
@@ -51,6 +53,11 @@ class RecordOutput {
     pending_.clear();
   }
   bool failed() const { return failed_; }
+  // Nothing more is written: what went wrong goes to standard error.
+  void fail(const std::string& what) {
+    if (!failed_) writeStandardError("gifscrib: standard output: " + what + "\n");
+    failed_ = true;
+  }
 
  private:
   std::string pending_;
@@ -86,8 +93,28 @@ struct Totals {
   std::int64_t bytes = 0;
 };
 
-void take(const InputRecord& record, RecordOutput& out, Totals& totals, Progress& progress) {
+// The record's part in its scratch file, then the rest.
+void addRecord(InputRecord& record, RecordOutput& out) {
+  if (record.spilled) {
+    std::vector<std::uint8_t> piece(kMostPerWrite);
+    for (std::int64_t at = 0; at < record.spilledBytes;) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(
+          record.spilledBytes - at, static_cast<std::int64_t>(piece.size())));
+      if (record.spilled->readAt(at, std::span(piece.data(), n)) != n) {
+        out.fail("a long record's scratch file was cut short");
+        break;
+      }
+      out.add(std::string(reinterpret_cast<const char*>(piece.data()), n));
+      at += static_cast<std::int64_t>(n);
+    }
+    record.spilled.reset();
+    removeScratchFile(record.spillPath);
+  }
   out.add(record.text);
+}
+
+void take(InputRecord& record, RecordOutput& out, Totals& totals, Progress& progress) {
+  addRecord(record, out);
   totals.allListed = totals.allListed && record.listed;
   ++totals.files;
   totals.bytes += record.bytesRead;
@@ -97,7 +124,8 @@ void take(const InputRecord& record, RecordOutput& out, Totals& totals, Progress
 void listOneByOne(InputWalk& inputs, const Operation& each, RecordOutput& out, Totals& totals,
                   Progress& progress) {
   while (std::optional<Input> input = inputs.next()) {
-    take(each(*input), out, totals, progress);
+    InputRecord record = each(*input);
+    take(record, out, totals, progress);
     out.flush();
   }
 }

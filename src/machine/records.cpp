@@ -17,11 +17,12 @@ Json orNull(const std::optional<std::int64_t>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
 
-Json commentJson(const FileListing& listing, std::size_t index, bool withText,
-                 const CommentData& dataOf) {
-  const ListedComment& c = listing.comments[index];
+// A record is drained once it has grown past this.
+constexpr std::size_t kRecordPiece = 256 * 1024;
+
+Json commentJson(const ListedComment& c, std::int64_t n, bool withText, const CommentData& dataOf) {
   Json j;
-  j["n"] = index + 1;
+  j["n"] = n;
   j["offset"] = c.offset;
   j["length"] = c.length;
   j["where"] = whereName(c.where);
@@ -88,6 +89,65 @@ void appendCsvRow(std::initializer_list<std::string_view> fields, std::string& o
   out.append("\r\n");
 }
 
+// A comment's data written out in pieces, each handed to put: as JSON string content
+// (escaped, without quotes, cut only between characters) or as Base64 (cut at multiples of
+// three bytes), so that a long comment's text is never held twice over.
+constexpr std::size_t kDataPiece = 48 * 1024;
+
+template <typename Put>
+void putJsonText(std::string_view data, Put put) {
+  for (std::size_t at = 0; at < data.size();) {
+    std::size_t end = std::min(data.size(), at + kDataPiece);
+    // Back to the start of a character.
+    while (end < data.size() && (static_cast<unsigned char>(data[end]) & 0xC0) == 0x80) --end;
+    const std::string piece = dumped(Json(std::string(data.substr(at, end - at))));
+    put(std::string_view(piece).substr(1, piece.size() - 2));
+    at = end;
+  }
+}
+
+template <typename Put>
+void putBase64(std::string_view data, Put put) {
+  for (std::size_t at = 0; at < data.size(); at += kDataPiece)
+    put(base64(data.substr(at, kDataPiece)));
+}
+
+// The comment's record with its data written piece by piece into out: the same keys in
+// the same order as commentJson gives.
+void appendLongComment(const ListedComment& c, std::int64_t n, const std::string& data,
+                       std::string& out, const RecordDrain& drain) {
+  std::string head = dumped(commentJson(c, n, false, {}));
+  head.pop_back();  // the closing brace
+  out.append(head);
+  const auto put = [&](std::string_view piece) {
+    out.append(piece);
+    if (drain && out.size() >= kRecordPiece) drain(out);
+  };
+  if (isUtf8(data)) {
+    out.append(",\"text\":\"");
+    putJsonText(data, put);
+    out.append("\",\"base64\":null}");
+  } else {
+    out.append(",\"text\":null,\"base64\":\"");
+    putBase64(data, put);
+    out.append("\"}");
+  }
+}
+
+// The comments the walk hands over, or those the listing holds.
+void eachComment(const FileListing& listing, const CommentWalk& comments,
+                 const CommentVisit& visit) {
+  if (comments) {
+    comments(visit);
+    return;
+  }
+  for (const ListedComment& c : listing.comments) visit(c);
+}
+
+void drainIfLong(std::string& out, const RecordDrain& drain) {
+  if (drain && out.size() >= kRecordPiece) drain(out);
+}
+
 }  // namespace
 
 std::string_view statusName(ListingStatus status) {
@@ -111,7 +171,7 @@ std::string_view whereName(CommentWhere where) {
 }
 
 void appendJsonRecord(const FileListing& listing, bool withText, const CommentData& dataOf,
-                      std::string& out) {
+                      std::string& out, const CommentWalk& comments, const RecordDrain& drain) {
   const bool gif = listing.status == ListingStatus::ok || listing.status == ListingStatus::damaged;
   Json head;
   head["schema"] = kRecordSchema;
@@ -132,44 +192,76 @@ void appendJsonRecord(const FileListing& listing, bool withText, const CommentDa
   text.pop_back();  // the closing brace
   out.append(text);
   out.append(",\"comments\":[");
-  for (std::size_t i = 0; i < listing.comments.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    out.append(dumped(commentJson(listing, i, withText, dataOf)));
-  }
+  std::int64_t n = 0;
+  eachComment(listing, comments, [&](const ListedComment& c) {
+    if (n > 0) out.push_back(',');
+    ++n;
+    if (withText && c.length > static_cast<std::int64_t>(kDataPiece)) {
+      appendLongComment(c, n, dataOf(c), out, drain);
+    } else {
+      out.append(dumped(commentJson(c, n, withText, dataOf)));
+    }
+    drainIfLong(out, drain);
+  });
   out.append("]}\n");
 }
 
 std::string_view csvHeader() { return "file,status,n,offset,length,where,frame,encoding,text\r\n"; }
 
 void appendCsvRows(const FileListing& listing, bool withText, const CommentData& dataOf,
-                   std::string& out) {
+                   std::string& out, const CommentWalk& comments, const RecordDrain& drain) {
   const std::string_view status = statusName(listing.status);
-  if (listing.comments.empty()) {
+  if (listing.comments.empty() && !listing.commentsDropped) {
     // A file without comments or that could not be listed: its row says why in the text.
     const std::string_view why =
         listing.status == ListingStatus::error ? std::string_view(listing.error) : "";
     appendCsvRow({listing.file, status, "", "", "", "", "", "", why}, out);
     return;
   }
-  for (std::size_t i = 0; i < listing.comments.size(); ++i) {
-    const ListedComment& c = listing.comments[i];
+  std::int64_t n = 0;
+  eachComment(listing, comments, [&](const ListedComment& c) {
     std::string encoding;
-    std::string text;
+    std::string data;
     if (withText) {
-      text = dataOf(c);
-      if (isUtf8(text)) {
-        encoding = "utf-8";
-      } else {
-        encoding = "base64";
-        text = base64(text);
-      }
+      data = dataOf(c);
+      encoding = isUtf8(data) ? "utf-8" : "base64";
     }
     const std::string frame =
         c.where == CommentWhere::beforeFrame ? std::to_string(c.frame) : std::string();
-    appendCsvRow({listing.file, status, std::to_string(i + 1), std::to_string(c.offset),
-                  std::to_string(c.length), whereName(c.where), frame, encoding, text},
-                 out);
-  }
+    const std::string number = std::to_string(++n);
+    const std::string offset = std::to_string(c.offset);
+    const std::string length = std::to_string(c.length);
+    if (data.size() <= kDataPiece) {
+      appendCsvRow({listing.file, status, number, offset, length, whereName(c.where), frame,
+                    encoding, encoding == "base64" ? base64(data) : data},
+                   out);
+    } else {
+      // A long text as the last field, quoted and written piece by piece.
+      std::string row;
+      appendCsvRow(
+          {listing.file, status, number, offset, length, whereName(c.where), frame, encoding, ""},
+          row);
+      row.resize(row.size() - 2);  // the line end
+      out.append(row);
+      out.push_back('"');
+      const auto put = [&](std::string_view piece) {
+        for (const char ch : piece) {
+          if (ch == '"') out.push_back('"');
+          out.push_back(ch);
+        }
+        drainIfLong(out, drain);
+      };
+      if (encoding == "base64") {
+        putBase64(data, put);
+      } else {
+        for (std::size_t at = 0; at < data.size(); at += kDataPiece) {
+          put(std::string_view(data).substr(at, kDataPiece));
+        }
+      }
+      out.append("\"\r\n");
+    }
+    drainIfLong(out, drain);
+  });
 }
 
 bool isUtf8(std::string_view bytes) {

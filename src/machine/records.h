@@ -15,16 +15,26 @@ inline constexpr int kRecordSchema = 1;
 // The data of a comment of the listing, kept or read again (which may end the run).
 using CommentData = std::function<std::string(const ListedComment&)>;
 
-// Appends the listing's JSON Lines record, its line end included. Without text the
-// comments' data is left out (positions only) and dataOf is not called.
+// The comments of a listing handed one after another, in file order, to a visitor.
+using CommentVisit = std::function<void(const ListedComment&)>;
+using CommentWalk = std::function<void(const CommentVisit&)>;
+// Takes what a record has written so far out of `out` (a long record is not held whole).
+using RecordDrain = std::function<void(std::string& out)>;
+
+// Appends the listing's JSON Lines record, its line end included, with the comments
+// `comments` hands over (those the listing holds when none is given); drain is called
+// whenever out has grown past a piece. Without text the comments' data is left out
+// (positions only) and dataOf is not called.
 void appendJsonRecord(const FileListing& listing, bool withText, const CommentData& dataOf,
-                      std::string& out);
+                      std::string& out, const CommentWalk& comments = {},
+                      const RecordDrain& drain = {});
 
 // The CSV header row, its line end included.
 std::string_view csvHeader();
-// Appends the listing's CSV rows.
+// Appends the listing's CSV rows, as appendJsonRecord its record.
 void appendCsvRows(const FileListing& listing, bool withText, const CommentData& dataOf,
-                   std::string& out);
+                   std::string& out, const CommentWalk& comments = {},
+                   const RecordDrain& drain = {});
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points
 // above U+10FFFF).

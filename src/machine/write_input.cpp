@@ -164,10 +164,17 @@ InputRecord WriteRun::State::record(const FileListing& listing, const Change& ch
     return dataFile != nullptr ? readCommentData(*dataFile, c) : std::string();
   };
   const bool withText = !s.noText && dataFile != nullptr;
+  // A listing that held too many comments finds them again in the file.
+  CommentWalk comments;
+  if (listing.commentsDropped && dataFile != nullptr) {
+    comments = [dataFile, &listing](const CommentVisit& visit) {
+      forEachComment(*dataFile, listing, visit);
+    };
+  }
   if (s.format == RecordFormat::csv) {
-    appendCsvRows(listing, withText, dataOf, out.text);
+    appendCsvRows(listing, withText, dataOf, out.text, comments);
   } else {
-    appendJsonRecord(listing, withText, dataOf, out.text);
+    appendJsonRecord(listing, withText, dataOf, out.text, comments);
     // The change's fields after the listing's: the closing brace and line end taken off
     // and put back behind them.
     nlohmann::ordered_json fields;
@@ -261,7 +268,8 @@ InputRecord WriteRun::State::writeFile(const Input& input, File& gif) {
 
   // A strip needs every block; the other writes take the layout from the listing, and
   // the changed file's listing from the plan, so a large file is read once.
-  const bool strip = s.operation == MachineOptionId::strip;
+  // (A listing that held too many comments to keep them is read again instead.)
+  const bool strip = s.operation == MachineOptionId::strip || before.commentsDropped;
   const GifLayout layout = strip ? readLayout(gif, size) : layoutOfListing(gif, before);
   std::vector<CommentSource> adding;
   WritePlan plan;
@@ -341,20 +349,24 @@ InputRecord WriteRun::State::extractFrom(File& gif, const FileListing& listing) 
   change.sizeBefore = listing.size;
   change.sizeAfter = listing.size;
   const ChosenComments chosen =
-      chooseComments(s.write.selection, static_cast<int>(listing.comments.size()));
+      chooseComments(s.write.selection, static_cast<int>(listing.commentCount));
   if (chosen.missing != 0) {
     FileListing refused = listing;
     refused.status = ListingStatus::error;
     refused.error = "not extracted: there is no comment " + std::to_string(chosen.missing) +
-                    " (the file holds " + std::to_string(listing.comments.size()) + ")";
+                    " (the file holds " + std::to_string(listing.commentCount) + ")";
     return record(refused, change, &gif, false);
   }
-  for (const int n : chosen.numbers) {
-    const ListedComment& c = listing.comments[static_cast<std::size_t>(n - 1)];
+  std::size_t next = 0;  // in chosen.numbers
+  int n = 0;
+  forEachComment(gif, listing, [&](const ListedComment& c) {
+    ++n;
+    if (next == chosen.numbers.size() || chosen.numbers[next] != n) return;
+    ++next;
     if (extractedOne && s.write.separator) emit(*s.write.separator, gif);
     emit(c.data ? *c.data : readCommentData(gif, c), gif);
     extractedOne = true;
-  }
+  });
   return record(listing, change, &gif, !outputFailed);
 }
 

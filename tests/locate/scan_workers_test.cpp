@@ -331,6 +331,9 @@ TEST(ScanWorkers, TheWorkersBlockTheEndingSignals) {
   };
   const std::string self = std::to_string(gettid());
   const unsigned long long screenBefore = blockedOf(self);
+  // A pool started and ended first, so that a thread the runtime starts with the first
+  // one (ThreadSanitizer's own) is already there and not counted as a worker.
+  { const ScanWorkers warmUp(listed, 1); }
   const std::set<std::string> before = tasks();
   ScanWorkers workers(listed, 2);
   ASSERT_EQ(2, workers.running());

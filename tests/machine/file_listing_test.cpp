@@ -288,5 +288,28 @@ TEST(FileListing, LargeCommentsAreReadAgainRatherThanKept) {
   EXPECT_EQ(big, readCommentData(*gif, l.comments[0]));
 }
 
+// A file with more comments than a listing holds: none is held, and every one is found
+// again, in the searches' order, as the record is written.
+TEST(FileListing, CommentsBeyondWhatIsHeldAreFoundAgain) {
+  TempDir dir;
+  GifBuilder g;
+  g.header().image();
+  for (std::size_t i = 0; i < kMostHeldComments + 10; ++i) g.comment(std::to_string(i));
+  g.trailer();
+  const FileListing l = listed(dir, g.bytes());
+  EXPECT_TRUE(l.commentsDropped);
+  EXPECT_TRUE(l.comments.empty());
+  EXPECT_EQ(static_cast<std::int64_t>(kMostHeldComments + 10), l.commentCount);
+  std::optional<File> gif = File::openReadOnly(dir.file("t.gif"), NameForm::host);
+  std::vector<std::int64_t> offsets;
+  std::size_t i = 0;
+  forEachComment(*gif, l, [&](const ListedComment& c) {
+    EXPECT_EQ(CommentWhere::afterLastFrame, c.where);
+    EXPECT_EQ(static_cast<std::int64_t>(std::to_string(i++).size()), c.length);
+    offsets.push_back(c.offset);
+  });
+  EXPECT_EQ(searchedOffsets(dir), offsets);
+}
+
 }  // namespace
 }  // namespace gifscrib

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -132,6 +133,45 @@ TEST(Records, CsvRowForAFileWithoutComments) {
   std::string rows;
   appendCsvRows(listing, true, kept, rows);
   EXPECT_EQ("gone.gif,error,,,,,,,No such file or directory\r\n", rows);
+}
+
+}  // namespace
+}  // namespace gifscrib
+
+namespace gifscrib {
+namespace {
+
+// A long comment is written in pieces (its characters never cut, Base64 in whole groups)
+// and drained as it goes: the record read back holds exactly its bytes.
+TEST(Records, LongCommentsWrittenInPiecesComeBackWhole) {
+  std::string utf8;
+  while (utf8.size() < 300000) utf8 += "\xc3\xa9\"\\\n\x01\xe2\x82\xac ";
+  std::string binary(200001, '\0');
+  for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7);
+  for (const std::string& data : {utf8, binary}) {
+    SCOPED_TRACE(data.size());
+    const FileListing listing = oneComment(data);
+    std::string whole;
+    std::string drained;
+    appendJsonRecord(listing, true, kept, whole, {}, [&drained](std::string& out) {
+      drained += out;
+      out.clear();
+    });
+    whole = drained + whole;
+    EXPECT_EQ(1, std::count(whole.begin(), whole.end(), '\n'));
+    const nlohmann::json c = nlohmann::json::parse(whole)["comments"][0];
+    if (isUtf8(data)) {
+      EXPECT_EQ(data, c["text"].get<std::string>());
+    } else {
+      EXPECT_EQ(base64(data), c["base64"].get<std::string>());
+    }
+    std::string rows;
+    appendCsvRows(listing, true, kept, rows);
+    const std::string text = isUtf8(data) ? data : base64(data);
+    std::string quoted = "\"";
+    for (const char ch : text) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    EXPECT_EQ(quoted + "\"\r\n", rows.substr(rows.size() - quoted.size() - 3));
+  }
 }
 
 }  // namespace

@@ -290,6 +290,24 @@ TEST(PresentLines, InlineListingScrollsTheScreen) {
   EXPECT_EQ(25, v.console.cursorRow());
 }
 
+TEST(PresentLines, InlineListingWrapsAtANarrowWindowAndKeepsAWideCharacterWhole) {
+  ViewerFixture f(60, 25);
+  f.setStore({"header", std::string(80, 'a')});
+  ViewerLine& line = f.run.viewer.lines[2];
+  const GlyphId wide = f.console.glyphs().intern("\xe7\x8c\xab", 2);
+  line.glyphs[59] = wide;  // columns 60 and 61
+  line.glyphs[60] = kWideTail;
+  f.run.viewer.inlineThreshold = 13;
+  f.console.setCursor(1, 3);  // below a progress line on row 2
+  presentLines(f.run);
+  EXPECT_EQ("header", f.console.rowText(2));
+  EXPECT_EQ(std::string(59, 'a'), f.console.rowText(3));
+  EXPECT_EQ(wide, f.console.cell(1, 4).glyph);
+  EXPECT_EQ(kWideTail, f.console.cell(2, 4).glyph);
+  EXPECT_EQ(std::string(21, 'a'), f.console.rowText(4));
+  EXPECT_EQ(5, f.console.cursorRow());
+}
+
 TEST(ViewRequestedComments, LongNamesAreCutInTheStoreButSentencesWrap) {
   const std::string name = "C:\\" + std::string(70, 'D') + "\\PIC.GIF";
   ViewRun shown({"hello"});
