@@ -93,9 +93,11 @@ void scanOpenFile(Run& run) {
 [[noreturn]] void scanOneByOne(Run& run, const ListedDirectory& listed) {
   for (const FoundFile& found : listed.files()) {
     nameFile(run.settings, found);
-    run.gifFile = listed.openForReading(found);
+    bool gone = false;
+    run.gifFile = listed.openForReading(found, &gone);
     if (!run.gifFile) {
-      writeUnreadableNote(run);
+      // A file deleted since the listing is passed over, as a dangling link is.
+      if (!gone) writeUnreadableNote(run);
       continue;
     }
     scanOpenFile(run);
@@ -141,6 +143,10 @@ void showSearch(Run& run, ScanWorkers& workers, std::size_t index) {
     const bool underWay = workers.wentOnAfter(i, 1);
     ScanResult& r = workers.result(i);
     if (!underWay && r.failedAt == FailedAt::opening) rethrowFailure(r);
+    if (!underWay && r.gone) {
+      workers.release(i);
+      continue;
+    }
     if (!underWay && r.unreadable) {
       writeUnreadableNote(run);
       workers.release(i);
