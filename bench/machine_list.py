@@ -20,32 +20,37 @@ import time
 
 
 def timed(argv, shell=False):
-    """Wall time and peak RSS (KiB) of one run, output to /dev/null."""
+    """Wall time of one run, output to /dev/null (the second value is unused)."""
     start = time.perf_counter()
-    proc = subprocess.Popen(argv, shell=shell, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            start_new_session=True)
-    _, _, usage = os.wait4(proc.pid, 0)
-    return time.perf_counter() - start, usage.ru_maxrss
+    subprocess.run(argv, shell=shell, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, start_new_session=True, check=False)
+    return time.perf_counter() - start, 0
+
+
+def peak_rss(argv):
+    """Peak resident memory (KiB) of one run, as GNU time reports it."""
+    run = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=False)
+    return int(run.stderr.decode().strip().splitlines()[-1])
 
 
 def alternate(runs, ours, floor):
     """Median ratio ours/floor over pairs run in alternation, and both medians."""
     timed(ours[0], ours[1])
     timed(floor[0], floor[1])
-    ratios, mine, base, rss = [], [], [], []
+    ratios, mine, base = [], [], []
     for i in range(runs):
         if i % 2 == 0:
-            a, m = timed(*ours)
+            a, _ = timed(*ours)
             b, _ = timed(*floor)
         else:
             b, _ = timed(*floor)
-            a, m = timed(*ours)
+            a, _ = timed(*ours)
         ratios.append(a / b)
         mine.append(a)
         base.append(b)
-        rss.append(m)
-    return statistics.median(ratios), statistics.median(mine), statistics.median(base), max(rss)
+    return (statistics.median(ratios), statistics.median(mine), statistics.median(base),
+            peak_rss(ours[0]))
 
 
 def median_time(runs, argv, shell=False):
@@ -75,8 +80,11 @@ def main():
             subprocess.run([gifgen, "dir", "TREE/d%03d" % d, str(per_dir)], check=True,
                            stdout=subprocess.DEVNULL)
     if not os.path.exists("HUGE-COMMENT.GIF"):
-        subprocess.run([gifgen, "gif", "HUGE-COMMENT.GIF", "16M", "--comment",
-                        "start=" + "x" * 1000], check=True, stdout=subprocess.DEVNULL)
+        # One comment of 16 MiB (65,000 sub-blocks of 255 bytes) before the only frame.
+        with open("HUGE-COMMENT.GIF", "wb") as f:
+            f.write(b"GIF89a\x01\x00\x01\x00\x00\x00\x00\x21\xfe")
+            f.write((b"\xff" + b"comment " * 31 + b"comment") * 65000)
+            f.write(b"\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b")
     subprocess.run("cat BIG.GIF MANY/* > /dev/null; find TREE -type f | xargs cat > /dev/null",
                    shell=True, check=True)
     load = open("/proc/loadavg").read().split()[:3]
@@ -88,7 +96,8 @@ def main():
     rows.append(("%d small files: gifscrib --list / cat" % many, "at most 0.15x", m))
     t = alternate(max(3, runs // 2), ([gs, "--list", "-r", "TREE"], False),
                   ("find TREE -type f | xargs cat", True))
-    rows.append(("%d files, -r: gifscrib --list / find | xargs cat" % (dirs * per_dir), "at most 0.20x", t))
+    rows.append(("%d files, -r: gifscrib --list / find \\| xargs cat" % (dirs * per_dir),
+                 "at most 0.20x", t))
     print("## Machine listing (gifscrib --list)\n")
     print("Load average at the start: %s; %d cores usable; %d runs per timing.\n"
           % (" ".join(load), len(os.sched_getaffinity(0)), runs))
@@ -110,14 +119,15 @@ def main():
         n = 3 if "exiftool" in command else runs
         peer = median_time(n, command, shell=True)
         print("| %s | %s | %.1fx | %.1f ms |" % (name, target, peer / mine, peer * 1000))
-    _, rss_one = timed([gs, "--list", "--jobs", "1", "TREE"], False)
-    _, rss_huge = timed([gs, "--list", "HUGE-COMMENT.GIF"], False)
+    rss_one = peak_rss([gs, "--list", "-r", "--jobs", "1", "TREE"])
     print("\n| peak RSS | KiB |")
     print("|---|---|")
     print("| --list -r TREE (%d files), all cores | %d |" % (dirs * per_dir, t[3]))
     print("| --list -r TREE, --jobs 1 | %d |" % rss_one)
     print("| --list MANY, all cores | %d |" % m[3])
     print("| --list BIG.GIF | %d |" % big[3])
+    print("| --list HUGE-COMMENT.GIF (one comment of %d KiB) | %d |"
+          % (65000 * 255 // 1024, peak_rss([gs, "--list", "HUGE-COMMENT.GIF"])))
 
 
 if __name__ == "__main__":

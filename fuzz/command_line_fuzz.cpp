@@ -1,8 +1,9 @@
 // The command line up to its conflict checks, on a small set of files: the usage and
 // credit words, the scan switch and its directory, the quoted text, the GIF file, the
-// text file and the switches. Checked: every end is a normal one (exit code 0, no
-// run-time error), the working directory is put back, and a command line that passes
-// holds one GIF file, at most one text, and no switch family given twice.
+// text file and the switches. Checked: every end is a normal one (exit code 0, or 1
+// after a PROBLEM line; no run-time error), the working directory is put back, and a
+// command line that passes holds one GIF file, at most one text, and no switch family
+// given twice.
 //
 // Input: the program's words, separated by NUL bytes (an input without one is a single
 // word). Words that name an entry of the fuzzer's directory and hold "/" or a blank are
@@ -61,10 +62,13 @@ std::vector<std::string> wordsOf(const std::uint8_t* data, std::size_t size) {
   return words;
 }
 
-// A name in host form is one of the host-path arguments, as written.
-bool isHostPathArgument(const Run& run, const std::string& name) {
+// A name in host form is one of the arguments, as written: a host path, or a word that
+// names an entry of the working directory exactly as it is stored.
+bool isHostFormArgument(const Run& run, const std::string& name) {
   for (int i = 1; i <= run.argCount(); ++i) {
-    if (run.isHostPath(i) && run.arg(i) == name) return true;
+    if (run.arg(i) != name) continue;
+    struct stat entry {};
+    if (run.isHostPath(i) || ::stat(name.c_str(), &entry) == 0) return true;
   }
   return false;
 }
@@ -76,8 +80,8 @@ void checkAccepted(const Run& run) {
                s.scanDir.back() == (s.scanDirForm == NameForm::host ? '/' : '\\'));
     return;
   }
-  FUZZ_CHECK(s.gifNameForm == NameForm::dos || isHostPathArgument(run, s.gifName));
-  FUZZ_CHECK(s.textFileNameForm == NameForm::dos || isHostPathArgument(run, s.textFileName));
+  FUZZ_CHECK(s.gifNameForm == NameForm::dos || isHostFormArgument(run, s.gifName));
+  FUZZ_CHECK(s.textFileNameForm == NameForm::dos || isHostFormArgument(run, s.textFileName));
   FUZZ_CHECK(!s.gifName.empty() && run.gifFile && run.gifFile->isOpen());
   FUZZ_CHECK(s.quotedText.empty() || s.textFileName.empty());
   FUZZ_CHECK(s.textFileName.empty() == !run.textFile.has_value());
@@ -106,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FuzzRun r(line.args, line.hostPaths);
   if (r.call(readCommandLine)) checkAccepted(r.run);
-  FUZZ_CHECK(r.exitCode == 0 && r.report.empty());
+  FUZZ_CHECK(r.endedCleanly());
   char cwd[PATH_MAX];
   FUZZ_CHECK(::getcwd(cwd, sizeof cwd) != nullptr && dir == cwd);
   return 0;

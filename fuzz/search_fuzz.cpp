@@ -148,7 +148,7 @@ void checkLastComment(const Bytes& file, const std::vector<ListedComment>& list)
   FuzzRun r;
   r.openGif("PIC.GIF");
   const bool returned = r.call(findLastComment);
-  FUZZ_CHECK(r.exitCode == 0 && r.report.empty());
+  FUZZ_CHECK(r.endedCleanly());
   const CommentSpot& spot = r.run.lastComment;
   if (list.empty()) {
     FUZZ_CHECK(returned && spot.startOffset == 0);

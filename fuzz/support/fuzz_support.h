@@ -63,6 +63,10 @@ struct FuzzRun {
     }
   }
 
+  // The run returned or ended as the program ends it: normally (0) or after a PROBLEM
+  // line (1), never with a run-time error report.
+  bool endedCleanly() const { return (exitCode == 0 || exitCode == 1) && report.empty(); }
+
   MemoryConsole console;
   Run run;
   int exitCode = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/run_end.h"
+#include "locate/search_work.h"
 #include "platform/read_advice.h"
 
 namespace gifscrib {
@@ -50,13 +51,19 @@ std::span<const std::uint8_t> ChunkReader::bytes(std::int64_t first, std::int64_
 }
 
 std::size_t ChunkReader::readAt(std::int64_t offset, std::span<std::uint8_t> into) {
-  if (!holds(offset, static_cast<std::int64_t>(into.size()))) return file_.readAt(offset, into);
+  if (!holds(offset, static_cast<std::int64_t>(into.size()))) {
+    addSearchWork(SearchWork{.bytesRead = static_cast<std::int64_t>(into.size())});
+    return file_.readAt(offset, into);
+  }
   std::memcpy(into.data(), block_ + (offset - blockStart_), into.size());
   return into.size();
 }
 
 std::uint8_t ChunkReader::readByteAt(std::int64_t offset) {
-  if (!holds(offset, 1)) return file_.readByteAt(offset);
+  if (!holds(offset, 1)) {
+    addSearchWork(SearchWork{.bytesRead = 1});
+    return file_.readByteAt(offset);
+  }
   return block_[offset - blockStart_];
 }
 
@@ -71,6 +78,7 @@ void ChunkReader::load(std::int64_t first) {
   blockStart_ = start;
   blockLength_ = 0;  // nothing held until the read is complete
   const auto wanted = static_cast<std::size_t>(end - start);
+  addSearchWork(SearchWork{.bytesRead = static_cast<std::int64_t>(wanted)});
   if (file_.readAt(start, std::span(block_, wanted)) != wanted) {
     runtimeError(kDiskReadError, "read " + file_.hostPath(), "the file ended before its size");
   }

@@ -8,28 +8,16 @@
 
 namespace gifscrib {
 
-CommentFinder::CommentFinder(ChunkReader& reader) : reader_(reader), walk_(reader.fileSize()) {}
+CommentFinder::CommentFinder(ChunkReader& reader, CommentsWanted wanted)
+    : reader_(reader), wanted_(wanted), walk_(reader.fileSize()) {}
 
 void CommentFinder::addComment(std::int64_t start, const ValidComment& comment) {
   CommentSpot spot;
   spot.startOffset = start;
   spot.endOffset = comment.endOffset;
   spot.blank = comment.blank;
+  spot.inCutBlock = cutShort_ ? 1 : 0;
   found_.push_back(spot);
-}
-
-std::int64_t CommentFinder::nextCandidate(std::span<const std::uint8_t> chunk, std::int64_t first,
-                                          std::int64_t from) {
-  const std::int64_t last = first + static_cast<std::int64_t>(chunk.size()) - 1;
-  if (from > last) return -1;
-  const std::size_t i = nextPair(chunk, static_cast<std::size_t>(from - first));
-  if (i != kNoPair) return first + static_cast<std::int64_t>(i);
-  // The pair whose 0xFE is the first byte of the next chunk.
-  if (chunk.back() == kExtensionIntroducer && last + 1 < reader_.fileSize() &&
-      reader_.readByteAt(last + 1) == kCommentLabel) {
-    return last;
-  }
-  return -1;
 }
 
 std::span<const CommentSpot> CommentFinder::findInChunk(std::int64_t first, std::int64_t last,
@@ -80,38 +68,65 @@ std::optional<std::int64_t> CommentFinder::findInPiece(std::int64_t first, std::
       }
       continue;
     }
-    // Where the blocks cannot be followed: every pair whose sub-blocks end as a
-    // comment's do, as they come.
-    const std::int64_t candidate = nextCandidate(piece, first, pairsFrom_);
-    if (candidate < 0) {
-      pairsFrom_ = last + 1;
-      break;
-    }
-    pairsFrom_ = candidate + 2;
-    if (const std::optional<ValidComment> c = validateComment(reader_, candidate, &known_)) {
-      addComment(candidate, *c);
-      // A comment is a block: behind it the blocks may go on.
-      if (!cutShort_) {
-        walk_.resumeAt(c->endOffset + 1);
-        mode_ = Mode::blocks;
-      }
-    }
+    const std::optional<std::int64_t> back = sweepPiece(piece, first, last, most);
+    if (back) return back;
+    if (mode_ == Mode::pairs) break;  // the sweep wants the next piece
   }
   return std::nullopt;
 }
 
+std::optional<std::int64_t> CommentFinder::sweepPiece(std::span<const std::uint8_t> piece,
+                                                      std::int64_t first, std::int64_t last,
+                                                      std::size_t most) {
+  // Where the blocks cannot be followed: every pair whose sub-blocks end as a comment's
+  // do. Behind a block cut short that holds to the end of the file; elsewhere the blocks
+  // go on behind the first such comment.
+  if (!sweep_) {
+    const ChainSweep::Goal goal = !cutShort_ ? ChainSweep::Goal::firstValid
+                                  : wanted_ == CommentsWanted::lastOnly
+                                      ? ChainSweep::Goal::lastValid
+                                      : ChainSweep::Goal::inOrder;
+    sweep_.emplace(reader_.fileSize(), pairsFrom_, goal, most - found_.size());
+  }
+  if (sweep_->wanted() <= last) sweep_->feed(piece, first);
+  if (cutShort_) {
+    for (const SweptComment& c : sweep_->takeReady()) addComment(c.start, c.comment);
+    if (sweep_->finished()) {
+      if (sweep_->answer()) addComment(sweep_->answer()->start, sweep_->answer()->comment);
+      sweep_.reset();
+      mode_ = Mode::done;
+    }
+    return std::nullopt;
+  }
+  if (!sweep_->finished()) return std::nullopt;
+  const std::optional<SweptComment> found = sweep_->answer();
+  sweep_.reset();
+  if (!found) {
+    mode_ = Mode::done;  // no comment up to the end of the file
+    return std::nullopt;
+  }
+  addComment(found->start, found->comment);
+  // A comment is a block: behind it the blocks may go on.
+  const std::int64_t behind = found->comment.endOffset + 1;
+  walk_.resumeAt(behind);
+  mode_ = Mode::blocks;
+  if (behind < first) return behind;
+  return std::nullopt;
+}
+
 void searchComments(Run& run, ChunkReader& reader, std::size_t most,
-                    const std::function<void(const CommentSpot&)>& found) {
+                    const std::function<void(const CommentSpot&)>& found, CommentsWanted wanted) {
   ScreenSteps steps(run);
-  if (searchComments(reader, most, found, steps)) endSearch(run);
+  if (searchComments(reader, most, found, steps, wanted)) endSearch(run);
 }
 
 bool searchComments(ChunkReader& reader, std::size_t most,
-                    const std::function<void(const CommentSpot&)>& found, ChunkSteps& steps) {
+                    const std::function<void(const CommentSpot&)>& found, ChunkSteps& steps,
+                    CommentsWanted wanted) {
   constexpr std::int64_t kFirstSearchOffset = kSignatureSize;
   const std::int64_t fileSize = reader.fileSize();
   if (fileSize - 1 < kFirstSearchOffset) return false;
-  CommentFinder finder(reader);
+  CommentFinder finder(reader, wanted);
   for (std::int64_t first = kFirstSearchOffset;; first += kChunkSize) {
     const std::int64_t last = std::min(first + kChunkSize - 1, fileSize - 1);
     steps.begin(first, last, fileSize);

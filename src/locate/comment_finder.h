@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gif/block_walk.h"
+#include "locate/chain_sweep.h"
 #include "locate/chunk_reader.h"
 #include "locate/search_steps.h"
 #include "locate/validate.h"
@@ -22,9 +23,13 @@
 
 namespace gifscrib {
 
+// What a search wants of the list: every comment in file order, or only its last one (then
+// the comments handed out are some of the list, in file order, ending with its last).
+enum class CommentsWanted { inOrder, lastOnly };
+
 class CommentFinder {
  public:
-  explicit CommentFinder(ChunkReader& reader);
+  explicit CommentFinder(ChunkReader& reader, CommentsWanted wanted = CommentsWanted::inOrder);
 
   // The comments whose 0x21 lies in the chunk first .. last, at most `most` of them, in
   // file order. The chunks must be asked for one after another from offset 6 up; after a
@@ -37,13 +42,16 @@ class CommentFinder {
   // back to when the pair rule must start below first.
   std::optional<std::int64_t> findInPiece(std::int64_t first, std::int64_t last, std::size_t most);
   void addComment(std::int64_t start, const ValidComment& comment);
-  // The next pair in the chunk at or above from (the seam pair at last included); -1 if none.
-  std::int64_t nextCandidate(std::span<const std::uint8_t> chunk, std::int64_t first,
-                             std::int64_t from);
+  // Where the pair rule holds: the sweep takes the piece; the offset to go back to when
+  // the blocks go on below first.
+  std::optional<std::int64_t> sweepPiece(std::span<const std::uint8_t> piece, std::int64_t first,
+                                         std::int64_t last, std::size_t most);
 
   ChunkReader& reader_;
+  CommentsWanted wanted_;
   BlockWalk walk_;
-  ValidationMemo known_;
+  ValidationMemo known_;  // the window through which comments at block boundaries are read
+  std::optional<ChainSweep> sweep_;
   Mode mode_ = Mode::blocks;
   std::int64_t pairsFrom_ = 0;  // pairs mode: the lowest offset a candidate may have
   bool cutShort_ = false;       // a block ran past the end: the pair rule holds to the end
@@ -56,11 +64,13 @@ class CommentFinder {
 // run, with "Abort chosen.", when a key is waiting). A file of at most 6 bytes is not
 // searched and nothing is drawn.
 void searchComments(Run& run, ChunkReader& reader, std::size_t most,
-                    const std::function<void(const CommentSpot&)>& found);
+                    const std::function<void(const CommentSpot&)>& found,
+                    CommentsWanted wanted = CommentsWanted::inOrder);
 // The same search apart from the screen: steps.begin before each chunk is searched,
 // steps.goOn after each chunk that did not end the search (false stops it). False when
 // the file holds nothing to search, so that no chunk was begun.
 bool searchComments(ChunkReader& reader, std::size_t most,
-                    const std::function<void(const CommentSpot&)>& found, ChunkSteps& steps);
+                    const std::function<void(const CommentSpot&)>& found, ChunkSteps& steps,
+                    CommentsWanted wanted = CommentsWanted::inOrder);
 
 }  // namespace gifscrib

@@ -12,6 +12,7 @@
 #include "locate/scan_workers.h"
 #include "locate/search_screen.h"
 #include "ops/gif_lock.h"
+#include "ops/journal.h"
 #include "platform/cores.h"
 #include "platform/directory.h"
 #include "platform/dos_path.h"
@@ -43,6 +44,22 @@ void writeFileNote(Run& run, std::string_view what) {
 
 void writeNotAGifNote(Run& run) { writeFileNote(run, " is not a valid GIF file."); }
 
+// A file a killed run left part-changed is not counted: its count could be of neither the
+// old file nor the new one. The next run that may change it undoes the change.
+bool noteInterruptedChange(Run& run, const std::string& hostPath) {
+  if (findLeftoverJournalOf(hostPath) != LeftoverJournal::complete) return false;
+  writeFileNote(run, " is not counted: an interrupted change waits in its journal.");
+  return true;
+}
+
+// The host path of a listed file.
+std::string listedPath(const Run& run, const FoundFile& found) {
+  const std::string& dir = run.scanHostDir;
+  if (dir.empty()) return found.hostName;
+  const char last = dir.back();
+  return last == '/' || last == '\\' ? dir + found.hostName : dir + '/' + found.hostName;
+}
+
 // A file the user may not read is passed over with a note of its own.
 void writeUnreadableNote(Run& run) { writeFileNote(run, " cannot be read (no permission)."); }
 
@@ -57,6 +74,10 @@ void scanOpenFile(Run& run) {
   // Each file is shared with other readers while it is counted, and waited for while a
   // run changes it; the lock goes when the file is closed.
   waitForGifLock(run, *run.gifFile, FileLock::shared);
+  if (noteInterruptedChange(run, run.gifFile->hostPath())) {
+    run.gifFile->close();
+    return;
+  }
   ChunkReader reader(*run.gifFile, run.gifFile->sizeAtOpen());
   if (!hasGifSignature(reader)) {
     writeNotAGifNote(run);
@@ -72,9 +93,11 @@ void scanOpenFile(Run& run) {
 [[noreturn]] void scanOneByOne(Run& run, const ListedDirectory& listed) {
   for (const FoundFile& found : listed.files()) {
     nameFile(run.settings, found);
-    run.gifFile = listed.openForReading(found);
+    bool gone = false;
+    run.gifFile = listed.openForReading(found, &gone);
     if (!run.gifFile) {
-      writeUnreadableNote(run);
+      // A file deleted since the listing is passed over, as a dangling link is.
+      if (!gone) writeUnreadableNote(run);
       continue;
     }
     scanOpenFile(run);
@@ -120,6 +143,10 @@ void showSearch(Run& run, ScanWorkers& workers, std::size_t index) {
     const bool underWay = workers.wentOnAfter(i, 1);
     ScanResult& r = workers.result(i);
     if (!underWay && r.failedAt == FailedAt::opening) rethrowFailure(r);
+    if (!underWay && r.gone) {
+      workers.release(i);
+      continue;
+    }
     if (!underWay && r.unreadable) {
       writeUnreadableNote(run);
       workers.release(i);
@@ -135,6 +162,12 @@ void showSearch(Run& run, ScanWorkers& workers, std::size_t index) {
     if (!underWay && !r.gif) {
       writeNotAGifNote(run);
       if (r.failedAt == FailedAt::closing) rethrowFailure(r);
+      workers.release(i);
+      continue;
+    }
+    if (r.gif && noteInterruptedChange(run, listedPath(run, files[i]))) {
+      // Its search is let run to its end, unseen.
+      workers.wentOnAfter(i, std::numeric_limits<std::int64_t>::max());
       workers.release(i);
       continue;
     }

@@ -57,9 +57,12 @@ std::int64_t searchLastComment(Run& run) {
   File& gif = *run.gifFile;
   ChunkReader reader(gif, gif.size());
   CommentSpot last;
-  searchComments(run, reader, SIZE_MAX, [&last](const CommentSpot& spot) { last = spot; });
+  searchComments(
+      run, reader, SIZE_MAX, [&last](const CommentSpot& spot) { last = spot; },
+      CommentsWanted::lastOnly);
   run.lastComment.blank = last.blank;
   run.lastComment.endOffset = last.endOffset;
+  run.lastComment.inCutBlock = last.inCutBlock;
   return last.startOffset;
 }
 

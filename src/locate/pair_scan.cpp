@@ -103,6 +103,30 @@ std::size_t next(const std::uint8_t* p, std::size_t n, std::size_t from) {
   return kNoPair;
 }
 
+}  // namespace
+
+std::uint64_t pairBits(const std::uint8_t* p) {
+#if GIFSCRIB_X86_VECTORS
+  const __m128i introducer = _mm_set1_epi8(kExtensionIntroducer);
+  const __m128i label = _mm_set1_epi8(static_cast<char>(kCommentLabel));
+  std::uint64_t bits = 0;
+  for (int j = 0; j < 4; ++j) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j + 1));
+    const __m128i m = _mm_and_si128(_mm_cmpeq_epi8(here, introducer), _mm_cmpeq_epi8(next, label));
+    bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(m)))
+            << (16 * j);
+  }
+  return bits;
+#else
+  std::uint64_t bits = 0;
+  for (int k = 0; k < 64; ++k) bits |= static_cast<std::uint64_t>(pairAt(p + k)) << k;
+  return bits;
+#endif
+}
+
+namespace {
+
 // The kind the processor has, of those asked for at most.
 PairVectors available(PairVectors wanted) {
 #if GIFSCRIB_X86_VECTORS

@@ -14,6 +14,10 @@ inline constexpr std::size_t kNoPair = static_cast<std::size_t>(-1);
 // the buffer; kNoPair when there is none.
 std::size_t nextPair(std::span<const std::uint8_t> bytes, std::size_t from);
 
+// Bit k set when bytes p[k], p[k + 1] are a pair, for k = 0 .. 63; p[0] .. p[64] must be
+// readable. For stretches dense with pairs, where finding them one by one costs more.
+std::uint64_t pairBits(const std::uint8_t* p);
+
 // The kinds of vector instructions the search can use; they find the same pairs. The one
 // above uses the fastest the processor has.
 enum class PairVectors { plain, sse2, avx2 };

@@ -9,10 +9,14 @@
 #include "gif/format.h"
 #include "locate/all_comments.h"
 #include "locate/chunk_reader.h"
+#include "ops/gif_lock.h"
+#include "platform/cores.h"
 #include "platform/signals.h"
 
 namespace gifscrib {
 namespace {
+
+constexpr std::size_t kWorkerStack = std::size_t{1} << 20;
 
 // A screen that has caught up with a search sleeps until this many more chunks are
 // searched (or the search ends), not one wake-up per chunk.
@@ -55,6 +59,9 @@ ScanWorkers::ScanWorkers(const ListedDirectory& listed, int workerCount) : liste
   } catch (const std::bad_alloc&) {
     return;
   }
+  // A worker's search needs little stack: small stacks keep the pool within a limit on
+  // the address space (ulimit -v), which the host's default of 8 MiB a thread would eat.
+  useThreadStacksOf(kWorkerStack);
   // The workers never take an ending signal: the screen's thread acts on it.
   startWithEndingSignalsBlocked([&] {
     for (int i = 0; i < wanted; ++i) {
@@ -163,16 +170,18 @@ void ScanWorkers::search(std::size_t index, ChunkBuffer& buffer) {
   // carried to the screen, which throws it again where the search would have on one
   // thread.
   try {
-    std::optional<File> opened = listed_.openForReading(listed_.files()[index]);
+    bool gone = false;
+    std::optional<File> opened = listed_.openForReading(listed_.files()[index], &gone);
     if (!opened) {
-      r.unreadable = true;
+      r.gone = gone;
+      r.unreadable = !gone;
       s.ended.store(true);
       wakeScreenFor(s, std::numeric_limits<std::int64_t>::max());
       return;
     }
     File& gif = *opened;
     // Shared with other readers while it is searched, as on the screen's thread.
-    if (!gif.tryLock(FileLock::shared)) {
+    if (!GifLockAttempt(gif, FileLock::shared).tryOnce()) {
       r.lockedOut = std::move(gif);
       s.ended.store(true);
       wakeScreenFor(s, std::numeric_limits<std::int64_t>::max());

@@ -38,6 +38,7 @@ enum class FailedAt {
 // The end of one file's search.
 struct ScanResult {
   bool unreadable = false;    // the user may not read the file: it was not opened
+  bool gone = false;          // deleted (or replaced) since it was listed: passed over
   bool gif = false;           // the file begins with a GIF signature
   bool searched = false;      // it holds bytes to search beyond the signature
   std::int64_t fileSize = 0;  // set before the search's first chunk is counted

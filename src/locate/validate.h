@@ -19,13 +19,13 @@ inline constexpr std::array<std::uint8_t, 32> blankSet = {0x80, 0x27, 0x00, 0x04
 
 constexpr bool inBlankSet(std::uint8_t byte) { return (blankSet[byte >> 3] >> (byte & 7)) & 1; }
 
-// What one search remembers between the candidates it validates. Candidates often run
-// into each other's chains of sub-blocks (a long stretch of 0x21 0xFE pairs inside image
-// data walks the same sub-blocks again and again): the size bytes of chains found invalid
-// are marked, so that no chain is walked twice and a search stays linear in the file
-// size. Valid chains are not marked: behind a valid comment the search follows the blocks
-// again (unless a block was cut short), and the search for all comments stops after its
-// tenth. The sub-blocks are read through a small window of the file.
+// What a run of validations remembers between the candidates it validates: the size bytes
+// of chains found invalid are marked, so that a chain another candidate runs into is not
+// walked again, and the sub-blocks are read through a small window of the file. The marks
+// are kept within a bound (then started afresh), so this alone does not keep a search
+// linear on hostile bytes: the comment searches follow candidates with the chain sweep
+// (locate/chain_sweep.h) and use the memo only as the window for comments at block
+// boundaries.
 class ValidationMemo {
  public:
   bool knownInvalid(std::int64_t offset) const;

@@ -126,6 +126,7 @@ void noteOutline(const GifOutline& outline, const TrailScan& trail, FileListing&
   listing.applications = outline.applications();
   listing.applicationIds = outline.applicationIds();
   listing.status = ListingStatus::damaged;
+  listing.blocksEnd = outline.endOffset();
   switch (outline.end()) {
     case OutlineEnd::trailer: listing.status = ListingStatus::ok; break;
     case OutlineEnd::strayByte:

@@ -50,6 +50,9 @@ struct FileListing {
   std::vector<ListedComment> comments;
   std::int64_t commentCount = 0;
   bool commentsDropped = false;
+  // Where the blocks end: the trailer, the stray byte, the block cut short, or the end of
+  // the file (not written in the record).
+  std::int64_t blocksEnd = -1;
 };
 
 inline constexpr std::size_t kMostHeldComments = 4096;

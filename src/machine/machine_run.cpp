@@ -31,7 +31,7 @@ constexpr std::size_t kWindowPerWorker = 64;
 constexpr std::size_t kInputsPerTake = 2;
 // Records are written as soon as they are complete, those complete together at once, up
 // to this many bytes a write.
-constexpr std::size_t kMostPerWrite = 256 * 1024;
+constexpr std::size_t kMostPerWrite = 64 * 1024;
 
 // Standard output, written record by record; after a failure nothing more is written.
 class RecordOutput {

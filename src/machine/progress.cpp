@@ -36,12 +36,18 @@ void Progress::update(std::int64_t files, std::int64_t bytes) {
   const std::size_t width = line.size();
   if (line.size() < width_) line.append(width_ - line.size(), ' ');
   width_ = width;
-  writeStandardError("\r" + line);
+  std::string text(1, '\r');
+  text.append(line);
+  writeStandardError(text);
 }
 
 void Progress::finish() {
   if (width_ == 0) return;
-  writeStandardError("\r" + std::string(width_, ' ') + "\r");
+  // Formed by appending: GCC's -O3 warns falsely on the concatenation.
+  std::string blank(1, '\r');
+  blank.append(width_, ' ');
+  blank.push_back('\r');
+  writeStandardError(blank);
   width_ = 0;
 }
 

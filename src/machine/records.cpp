@@ -18,7 +18,7 @@ Json orNull(const std::optional<std::int64_t>& value) {
 }
 
 // A record is drained once it has grown past this.
-constexpr std::size_t kRecordPiece = 256 * 1024;
+constexpr std::size_t kRecordPiece = 64 * 1024;
 
 Json commentJson(const ListedComment& c, std::int64_t n, bool withText, const CommentData& dataOf) {
   Json j;

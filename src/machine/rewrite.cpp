@@ -62,9 +62,15 @@ void removeLeftoversBeside(const std::string& hostPath) {
   removeLeftoverTemporaries(hostDirectoryOf(hostPath));
 }
 
-File replaceFile(File& gif, const std::string& hostPath, const NewTail& tail) {
+bool syncDirectories(const std::set<std::string>& paths) {
+  bool synced = true;
+  for (const std::string& path : paths) synced = syncDirectoryOf(path) && synced;
+  return synced;
+}
+
+File replaceFile(File& gif, const std::string& hostPath, const NewTail& tail,
+                 std::set<std::string>* laterSyncs) {
   const std::string target = finalPathOf(hostPath);
-  removeLeftoversBeside(target);
   NewFile out(target);
   File& file = out.file();
   copyOld(gif, 0, file, 0, tail.from);
@@ -92,7 +98,11 @@ File replaceFile(File& gif, const std::string& hostPath, const NewTail& tail) {
   out.placed();
   // A failed sync of the directory leaves the change made; a crash may then still find
   // the old file under the name, whole.
-  syncDirectoryOf(target);
+  if (laterSyncs != nullptr) {
+    laterSyncs->insert(hostDirectoryOf(target) + ".");
+  } else {
+    syncDirectoryOf(target);
+  }
   return out.take();
 }
 

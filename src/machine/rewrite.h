@@ -7,6 +7,7 @@
 // run in that directory to remove. A symbolic link keeps leading where it led: the file
 // at its end is the one replaced.
 #pragma once
+#include <set>
 #include <string>
 
 #include "machine/write_plan.h"
@@ -15,10 +16,16 @@
 namespace gifscrib {
 
 // Writes old[0, tail.from) and the tail's pieces into a new file beside the file hostPath
-// leads to and puts it in that file's place. gif is the old file, open and locked; the
-// new one is returned open and locked. A failure ends the run with the old file in
-// place and no temporary file left.
-File replaceFile(File& gif, const std::string& hostPath, const NewTail& tail);
+// leads to and puts it in that file's place (the caller has removed the leftovers there). gif is
+// the old file, open and locked; the new one is returned open and locked. A failure ends the run
+// with the old file in place and no temporary file left. With laterSyncs, the directory is not
+// synced at once but named there, for the caller to sync once for all the files it replaces in it
+// (syncDirectories).
+File replaceFile(File& gif, const std::string& hostPath, const NewTail& tail,
+                 std::set<std::string>* laterSyncs = nullptr);
+
+// Syncs each directory that holds one of the paths. False when one failed.
+bool syncDirectories(const std::set<std::string>& paths);
 
 // Ends the run when an ending signal is being held back, so that the change in progress
 // is undone before it is acted on; file names the file in the report.

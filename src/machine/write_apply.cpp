@@ -149,14 +149,15 @@ void changeInPlace(File& gif, const NewTail& tail) {
   guard.commit();
 }
 
-Applied applyPlan(File& gif, const std::string& hostPath, const WritePlan& plan) {
+Applied applyPlan(File& gif, const std::string& hostPath, const WritePlan& plan,
+                  std::set<std::string>* laterSyncs) {
   const NewTail tail = newTailOf(plan);
   Applied applied;
   applied.way = canReplaceOpenFile() ? chooseWay(plan, linkCountOf(gif)) : ChangeWay::inPlace;
   if (applied.way == ChangeWay::inPlace) {
     changeInPlace(gif, tail);
   } else {
-    applied.replacement = replaceFile(gif, hostPath, tail);
+    applied.replacement = replaceFile(gif, hostPath, tail, laterSyncs);
   }
   return applied;
 }

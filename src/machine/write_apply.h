@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "machine/write_plan.h"
@@ -36,7 +37,9 @@ struct Applied {
 // Makes the planned change to gif, which is open for reading and writing, locked
 // exclusively, and named hostPath, the way chooseWay says (in place on a host that cannot
 // rename over an open file). The plan must change something.
-Applied applyPlan(File& gif, const std::string& hostPath, const WritePlan& plan);
+// laterSyncs: as replaceFile's.
+Applied applyPlan(File& gif, const std::string& hostPath, const WritePlan& plan,
+                  std::set<std::string>* laterSyncs = nullptr);
 
 // Makes the change in place: the new bytes behind the old end first, synced, then those
 // over old content, then the cut, each range the change destroys kept in the journal just

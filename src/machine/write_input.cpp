@@ -7,13 +7,16 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/run_end.h"
 #include "gif/format.h"
 #include "machine/file_listing.h"
 #include "machine/records.h"
+#include "machine/rewrite.h"
 #include "machine/write_apply.h"
 #include "machine/write_layout.h"
+#include "machine/write_listing.h"
 #include "machine/write_plan.h"
 #include "machine/write_sources.h"
 #include "ops/backup.h"
@@ -137,6 +140,10 @@ struct WriteRun::State {
   bool outputFailed = false;
   bool extractedOne = false;  // a separator goes before the next
   bool outputPermissionsSet = false;
+  std::unordered_set<std::string> cleaned;  // directories whose leftovers are removed
+  // The directories of the files replaced, synced once each at the end of the run: until
+  // then a crash may still find an old file under its name, whole.
+  std::set<std::string> laterSyncs;
 
   bool mayWrite() const { return changesFiles(s.operation) && !s.write.dryRun; }
 
@@ -157,10 +164,17 @@ InputRecord WriteRun::State::record(const FileListing& listing, const Change& ch
     return dataFile != nullptr ? readCommentData(*dataFile, c) : std::string();
   };
   const bool withText = !s.noText && dataFile != nullptr;
+  // A listing that held too many comments finds them again in the file.
+  CommentWalk comments;
+  if (listing.commentsDropped && dataFile != nullptr) {
+    comments = [dataFile, &listing](const CommentVisit& visit) {
+      forEachComment(*dataFile, listing, visit);
+    };
+  }
   if (s.format == RecordFormat::csv) {
-    appendCsvRows(listing, withText, dataOf, out.text);
+    appendCsvRows(listing, withText, dataOf, out.text, comments);
   } else {
-    appendJsonRecord(listing, withText, dataOf, out.text);
+    appendJsonRecord(listing, withText, dataOf, out.text, comments);
     // The change's fields after the listing's: the closing brace and line end taken off
     // and put back behind them.
     nlohmann::ordered_json fields;
@@ -252,7 +266,11 @@ InputRecord WriteRun::State::writeFile(const Input& input, File& gif) {
   if (before.status == ListingStatus::notGif) return record(before, change, &gif, false);
   if (s.operation == MachineOptionId::extract) return extractFrom(gif, before);
 
-  const GifLayout layout = readLayout(gif, size);
+  // A strip needs every block; the other writes take the layout from the listing, and
+  // the changed file's listing from the plan, so a large file is read once.
+  // (A listing that held too many comments to keep them is read again instead.)
+  const bool strip = s.operation == MachineOptionId::strip || before.commentsDropped;
+  const GifLayout layout = strip ? readLayout(gif, size) : layoutOfListing(gif, before);
   std::vector<CommentSource> adding;
   WritePlan plan;
   switch (s.operation) {
@@ -293,11 +311,14 @@ InputRecord WriteRun::State::writeFile(const Input& input, File& gif) {
   change.added = plan.added;
   change.sizeAfter = plan.sizeAfter();
   change.changed = plan.changes();
-  if (!plan.changes() || s.write.dryRun) return record(before, change, &gif, true);
+  if (!plan.changes()) return record(before, change, &gif, true);
+  if (s.write.dryRun)
+    return record(strip ? before : listingAfter(before, plan), change, &gif, true);
   if (s.write.backup) makeBackup(gif, input.hostPath);
-  Applied applied = applyPlan(gif, input.hostPath, plan);
+  Applied applied = applyPlan(gif, input.hostPath, plan, &laterSyncs);
   File& now = applied.replacement ? *applied.replacement : gif;
-  const FileListing after = readListing(now, now.size(), input.name, !s.noText);
+  const FileListing after =
+      strip ? readListing(now, now.size(), input.name, !s.noText) : listingAfter(before, plan);
   change.sizeAfter = after.size;
   return record(after, change, &now, true);
 }
@@ -328,20 +349,24 @@ InputRecord WriteRun::State::extractFrom(File& gif, const FileListing& listing) 
   change.sizeBefore = listing.size;
   change.sizeAfter = listing.size;
   const ChosenComments chosen =
-      chooseComments(s.write.selection, static_cast<int>(listing.comments.size()));
+      chooseComments(s.write.selection, static_cast<int>(listing.commentCount));
   if (chosen.missing != 0) {
     FileListing refused = listing;
     refused.status = ListingStatus::error;
     refused.error = "not extracted: there is no comment " + std::to_string(chosen.missing) +
-                    " (the file holds " + std::to_string(listing.comments.size()) + ")";
+                    " (the file holds " + std::to_string(listing.commentCount) + ")";
     return record(refused, change, &gif, false);
   }
-  for (const int n : chosen.numbers) {
-    const ListedComment& c = listing.comments[static_cast<std::size_t>(n - 1)];
+  std::size_t next = 0;  // in chosen.numbers
+  int n = 0;
+  forEachComment(gif, listing, [&](const ListedComment& c) {
+    ++n;
+    if (next == chosen.numbers.size() || chosen.numbers[next] != n) return;
+    ++next;
     if (extractedOne && s.write.separator) emit(*s.write.separator, gif);
     emit(c.data ? *c.data : readCommentData(gif, c), gif);
     extractedOne = true;
-  }
+  });
   return record(listing, change, &gif, !outputFailed);
 }
 
@@ -480,7 +505,11 @@ InputRecord WriteRun::writeInput(const Input& input) {
     size = gif->sizeAtOpen();
     // A change a killed run left unfinished is undone first; a run that does not write
     // leaves it to the next one that does.
-    if (st.mayWrite()) removeLeftoverTemporaries(hostDirectoryOf(input.hostPath));
+    if (st.mayWrite()) {
+      // Once a run in each directory: a directory of many files is not read again for each.
+      const std::string dir = hostDirectoryOf(finalPathOf(input.hostPath));
+      if (st.cleaned.insert(dir).second) removeLeftoverTemporaries(dir);
+    }
     switch (findLeftoverJournal(*gif)) {
       case LeftoverJournal::none: break;
       case LeftoverJournal::incomplete: removeHostName(journalPathFor(gif->hostPath())); break;
@@ -507,6 +536,10 @@ InputRecord WriteRun::writeInput(const Input& input) {
 
 bool WriteRun::finish(std::string& failure) {
   State& st = *state_;
+  if (!syncDirectories(st.laterSyncs)) {
+    failure = "a directory of a changed file could not be synced";
+    return false;
+  }
   if (!st.output) return !st.outputFailed;
   try {
     st.output->place();

@@ -1,29 +1,67 @@
 #include "ops/cleanup.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "gif/format.h"
 #include "ops/change_guard.h"
-#include "platform/buffered_reader.h"
 #include "run/run_end.h"
 
 namespace gifscrib {
 namespace {
 
-constexpr std::size_t kTailPiece = 1024;  // the file's tail is read from its end in pieces
+// The tail is read backward from the end in pieces that start small (most files end in
+// a few filler bytes, if any) and grow to a size that reads a long tail at the disk's pace.
+constexpr std::size_t kFirstPiece = 1024;
+constexpr std::size_t kLargestPiece = std::size_t{1} << 20;
 
 bool isFiller(std::uint8_t b) { return b == 0x00 || b == kEndOfFileByte; }
 
+// Whether the eight bytes of word are all filler: each is 0x00 or 0x1A. A byte's top bit
+// in zeroBytes is set exactly when the byte is 0x00.
+bool allFiller(std::uint64_t word) {
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr std::uint64_t eofBytes = 0x1A1A1A1A1A1A1A1Aull;
+  const auto zeroBytes = [](std::uint64_t x) { return ~(((x & low7) + low7) | x | low7); };
+  return (zeroBytes(word) | zeroBytes(word ^ eofBytes)) == ~low7;
+}
+
+// The index of the last byte of bytes that is not filler; nullopt when all are.
+std::optional<std::size_t> lastNonFiller(std::span<const std::uint8_t> bytes) {
+  std::size_t k = bytes.size();
+  while (k >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + k - 8, 8);
+    if (!allFiller(word)) break;
+    k -= 8;
+  }
+  while (k-- > 0) {
+    if (!isFiller(bytes[k])) return k;
+  }
+  return std::nullopt;
+}
+
 // The offset of the last byte at or above offset 6 that is not filler; nullopt when there
-// is none. Reads backward in pieces of 1024 bytes.
+// is none.
 std::optional<std::int64_t> lastKeptByte(File& gif, std::int64_t fileSize) {
-  BackwardReader in(gif, fileSize, kSignatureSize, kTailPiece);
-  for (std::span<const std::uint8_t> piece = in.previous(); !piece.empty(); piece = in.previous()) {
-    for (std::size_t k = piece.size(); k-- > 0;) {
-      if (!isFiller(piece[k])) return in.offset() + static_cast<std::int64_t>(k);
+  std::vector<std::uint8_t> piece;
+  std::size_t pieceSize = kFirstPiece;
+  for (std::int64_t end = fileSize; end > kSignatureSize;) {
+    const std::int64_t start =
+        std::max<std::int64_t>(kSignatureSize, end - static_cast<std::int64_t>(pieceSize));
+    piece.resize(static_cast<std::size_t>(end - start));
+    if (gif.readAt(start, piece) != piece.size()) {
+      runtimeError(kDiskReadError, "read " + gif.hostPath(), "the file ended before its size");
     }
+    if (const std::optional<std::size_t> k = lastNonFiller(piece)) {
+      return start + static_cast<std::int64_t>(*k);
+    }
+    end = start;
+    pieceSize = std::min(kLargestPiece, 2 * pieceSize);
   }
   return std::nullopt;
 }

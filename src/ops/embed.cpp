@@ -43,16 +43,15 @@ class CommentWriter {
   std::vector<std::uint8_t> piece_;
 };
 
-// The text file read from its start in pieces, each 0x00 turned into a space.
+// The text file read from its start to its end in pieces, each 0x00 turned into a space.
+// The end is where reading ends, not the size the file reports: a file that the system
+// makes as it is read (as under /proc) reports none.
 class TextReader {
  public:
-  explicit TextReader(File& text)
-      : size_(text.size()), in_(text, 0, kCommentPiece, size_, "the file became shorter") {}
+  explicit TextReader(File& text) : in_(text, 0, kCommentPiece) {}
 
-  std::int64_t size() const { return size_; }
-  std::int64_t left() const { return size_ - in_.offset(); }
-
-  // The next bytes, at most count of them and no more than the piece in hand holds.
+  // The next bytes, at most count of them and no more than the piece in hand holds; none
+  // at the end of the file.
   std::span<const std::uint8_t> take(std::size_t count) {
     const std::span<const std::uint8_t> bytes = in_.takeSome(count);
     piece_.assign(bytes.begin(), bytes.end());
@@ -67,7 +66,6 @@ class TextReader {
   }
 
  private:
-  std::int64_t size_;
   ForwardReader in_;
   std::vector<std::uint8_t> piece_;
 };
@@ -81,31 +79,44 @@ void putLineBreaks(std::vector<std::uint8_t>& out, int count) {
 
 // Streams the full sub-blocks of the text file and returns the data of the final one
 // (the rest of the text, after the start line breaks when there is no full sub-block).
+// The text has as many full sub-blocks as its length holds 255 bytes; the first of them
+// begins with the start line breaks, so the text read runs that many bytes ahead of the
+// sub-blocks written, and each is written once the text is known to reach its end.
 std::vector<std::uint8_t> writeFullSubBlocks(Run& run, TextReader& text, CommentWriter& out) {
-  const int startLines = run.settings.startLines;
-  const std::int64_t fullBlocks = text.size() / kFullSize;
-  for (std::int64_t j = 1; j <= fullBlocks; ++j) {
+  std::vector<std::uint8_t> lineBreaks;
+  putLineBreaks(lineBreaks, run.settings.startLines);
+  std::vector<std::uint8_t> held;  // text read and not yet written, from index `from` on
+  std::size_t from = 0;
+  std::int64_t read = 0;  // bytes of text read
+  bool ended = false;
+  for (std::int64_t j = 1;; ++j) {
+    while (!ended && read < j * kFullSize) {
+      const std::span<const std::uint8_t> part = text.take(kCommentPiece);
+      if (part.empty()) {
+        ended = true;
+        break;
+      }
+      if (from > 0 && held.size() - from < from) {
+        held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(from));
+        from = 0;
+      }
+      held.insert(held.end(), part.begin(), part.end());
+      read += static_cast<std::int64_t>(part.size());
+    }
+    if (read < j * kFullSize) break;
     out.put(kFullSize);
     std::size_t textBytes = kFullSize;
-    if (j == 1 && startLines > 0) {
-      std::vector<std::uint8_t> lineBreaks;
-      putLineBreaks(lineBreaks, startLines);
+    if (j == 1) {
       out.put(lineBreaks);
       textBytes -= lineBreaks.size();
     }
-    while (textBytes > 0) {
-      const auto part = text.take(textBytes);
-      out.put(part);
-      textBytes -= part.size();
-    }
+    out.put(std::span<const std::uint8_t>(held).subspan(from, textBytes));
+    from += textBytes;
     if (j % 4096 == 0) stopIfSignalled(run);
   }
   std::vector<std::uint8_t> rest;
-  if (fullBlocks == 0) putLineBreaks(rest, startLines);
-  while (text.left() > 0) {
-    const auto part = text.take(kCommentPiece);
-    rest.insert(rest.end(), part.begin(), part.end());
-  }
+  if (read < kFullSize) rest = lineBreaks;
+  rest.insert(rest.end(), held.begin() + static_cast<std::ptrdiff_t>(from), held.end());
   return rest;
 }
 

@@ -26,8 +26,34 @@ void lockGifFile(Run& run) {
   recoverInterruptedChange(run, mayChange);
 }
 
+GifLockAttempt::GifLockAttempt(File& file, FileLock kind) : file_(file), kind_(kind) {}
+
+GifLockAttempt::~GifLockAttempt() {
+  if (gateHeld_) file_.unlockGate();
+}
+
+bool GifLockAttempt::tryOnce() {
+  if (!gateHeld_) {
+    if (!file_.tryLockGate(kind_)) return false;
+    gateHeld_ = true;
+  }
+  if (!file_.tryLock(kind_)) {
+    // A reader does not stand in the gate while it waits: a changer that comes after it
+    // may go first, which is what the gate is for.
+    if (kind_ == FileLock::shared) {
+      file_.unlockGate();
+      gateHeld_ = false;
+    }
+    return false;
+  }
+  file_.unlockGate();
+  gateHeld_ = false;
+  return true;
+}
+
 void waitForGifLock(Run& run, File& file, FileLock kind) {
-  if (file.tryLock(kind)) return;
+  GifLockAttempt attempt(file, kind);
+  if (attempt.tryOnce()) return;
   Console& con = run.console;
   con.lineEnd();
   con.clearToEndOfRow();
@@ -35,7 +61,7 @@ void waitForGifLock(Run& run, File& file, FileLock kind) {
       con, "Waiting for " + run.settings.gifName + ", in use by another run (Spacebar aborts) ...");
   con.present();
   // Polled rather than waited for in the host, so that a key can end the wait.
-  while (!file.tryLock(kind)) {
+  while (!attempt.tryOnce()) {
     if (con.keyWaiting()) {
       con.writeLine("Abort chosen.");
       finish(run);

@@ -17,6 +17,27 @@ bool runMayChangeGif(const RunSettings& settings);
 // run that only reads (recoverInterruptedChange).
 void lockGifFile(Run& run);
 
+// Taking the lock through the gate (File::tryLockGate), so that a run that waits to change
+// the file is served before readers that come after it: it waits only for the readers that
+// were in before it. A changer keeps the gate from its first attempt until it holds the
+// lock; a reader passes through it on each attempt. The gate is given up by the
+// destructor at the latest.
+class GifLockAttempt {
+ public:
+  GifLockAttempt(File& file, FileLock kind);
+  ~GifLockAttempt();
+  GifLockAttempt(const GifLockAttempt&) = delete;
+  GifLockAttempt& operator=(const GifLockAttempt&) = delete;
+
+  // One attempt without waiting: true once the lock is held.
+  bool tryOnce();
+
+ private:
+  File& file_;
+  FileLock kind_;
+  bool gateHeld_ = false;
+};
+
 // Locks file (the GIF file named gifName in the settings) as kind. While another run holds
 // a lock that conflicts, writes an empty line and "Waiting for <gifName>, in use by another
 // run (Spacebar aborts) ..." and waits; a key ends the wait with "Abort chosen." and

@@ -302,7 +302,11 @@ void Journal::discard() noexcept {
 }
 
 LeftoverJournal findLeftoverJournal(const File& gif) {
-  std::optional<File> journal = File::openReadOnly(journalPathFor(gif.hostPath()), NameForm::host);
+  return findLeftoverJournalOf(gif.hostPath());
+}
+
+LeftoverJournal findLeftoverJournalOf(const std::string& gifHostPath) {
+  std::optional<File> journal = File::openReadOnly(journalPathFor(gifHostPath), NameForm::host);
   if (!journal) return LeftoverJournal::none;
   return headerSize(*journal) ? LeftoverJournal::complete : LeftoverJournal::incomplete;
 }

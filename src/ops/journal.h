@@ -60,6 +60,8 @@ class Journal {
 // What a run that has just locked gif finds beside it.
 enum class LeftoverJournal { none, incomplete, complete };
 LeftoverJournal findLeftoverJournal(const File& gif);
+// The same for the file at gifHostPath, which need not be open.
+LeftoverJournal findLeftoverJournalOf(const std::string& gifHostPath);
 
 // Plays a complete leftover journal back into gif (which is open for writing), syncs
 // the file and removes the journal; false, both left as they are, where that failed.

@@ -10,6 +10,7 @@
 #include "gif/sub_blocks.h"
 #include "ops/change_guard.h"
 #include "run/first_line.h"
+#include "run/run_end.h"
 #include "screen/console_text.h"
 #include "screen/unicode_text.h"
 
@@ -27,6 +28,13 @@ constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
 
+// A comment found inside a block cut short may be bytes of that block (image data) that
+// merely look like one: blanking it could damage the image. Only where nothing but the
+// trailer and filler follows it (the cut then removes nothing of the block) is it removed.
+void refuseInCutBlock(Run& run) {
+  reportProblem(run, "PROBLEM: The comment lies in damaged image data and is left as it is.");
+}
+
 }  // namespace
 
 void removeComments(Run& run) {
@@ -40,6 +48,7 @@ void removeLastComment(Run& run) {
   if (spot.startOffset == 0) return;
   placeFirstLine(run, Pass::lastComment, Operation::remove);
   const bool ask = !s.removeNoPrompt;
+  if (spot.inCutBlock && !spot.beforeTrailer) refuseInCutBlock(run);
   if (spot.beforeTrailer) {
     if (ask && !confirmRemoval(run, spot, RemovalWay::truncate)) return;
     truncateAtComment(run, s.gifName + " truncated from start of Last Comment.");
@@ -67,6 +76,8 @@ void removeNumberedComment(Run& run) {
   }
   const CommentSpot spot = run.commentTable.spots[static_cast<std::size_t>(n)];
   const std::string number = std::to_string(n);
+  // A later comment follows it, so more than the trailer and filler.
+  if (spot.inCutBlock) refuseInCutBlock(run);
   if (spot.blank) {
     run.console.writeLine("NOTE: Comment #" + number +
                           " is already blank and unsafe to remove by truncation.");

@@ -1,5 +1,6 @@
 #include "platform/cores.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <thread>
@@ -16,6 +17,14 @@ int usableCores() {
   // A mask larger than cpu_set_t holds (over 1024 processors), or no answer.
   const unsigned hardware = std::thread::hardware_concurrency();
   return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
+void useThreadStacksOf(std::size_t bytes) {
+  pthread_attr_t attr;
+  if (pthread_getattr_default_np(&attr) != 0) return;
+  pthread_attr_setstacksize(&attr, bytes);
+  pthread_setattr_default_np(&attr);
+  pthread_attr_destroy(&attr);
 }
 
 }  // namespace gifscrib

@@ -17,4 +17,8 @@ int usableCores() {
   return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
 }
 
+// Windows reserves a thread's stack as the program's header says and commits it as it is
+// used; there is no limit on the address space to fit under.
+void useThreadStacksOf(std::size_t /*bytes*/) {}
+
 }  // namespace gifscrib

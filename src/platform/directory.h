@@ -66,9 +66,9 @@ class ListedDirectory {
   ListedDirectory& operator=(const ListedDirectory&) = delete;
 
   const std::vector<FoundFile>& files() const { return files_; }
-  // Opens a listed file for reading; nullopt when the user may not read it
-  // (File::openListedForReading).
-  std::optional<File> openForReading(const FoundFile& file) const;
+  // Opens a listed file for reading; nullopt when the user may not read it, or with gone
+  // given when it has gone since it was listed (File::openListedForReading).
+  std::optional<File> openForReading(const FoundFile& file, bool* gone = nullptr) const;
 
  private:
   struct Held;  // what the host keeps open of the directory while its files are opened

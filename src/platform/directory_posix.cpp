@@ -157,7 +157,9 @@ ListedDirectory::ListedDirectory(const std::string& hostDir, std::string_view ex
   DIR* dir = opendir(hostDir_.c_str());
   if (dir == nullptr) {
     const int err = errno;
-    runtimeError(err == ENOENT || err == ENOTDIR ? kPathNotFound : kAccessDenied,
+    runtimeError(err == ENOENT || err == ENOTDIR ? kPathNotFound
+                 : err == ENOMEM                 ? kHeapOverflow
+                                                 : kAccessDenied,
                  "list directory " + hostDir_, std::strerror(err));
   }
   fd = fcntl(dirfd(dir), F_DUPFD_CLOEXEC, 0);
@@ -169,7 +171,8 @@ ListedDirectory::ListedDirectory(const std::string& hostDir, std::string_view ex
   if (const int err = collectMatches(dir, hostDir_, extension, files_); err != 0) {
     ::close(fd);
     fd = -1;
-    runtimeError(kDiskReadError, "list directory " + hostDir_, std::strerror(err));
+    runtimeError(err == ENOMEM ? kHeapOverflow : kDiskReadError, "list directory " + hostDir_,
+                 std::strerror(err));
   }
 }
 
@@ -177,11 +180,11 @@ ListedDirectory::~ListedDirectory() {
   if (held_->fd >= 0) ::close(held_->fd);
 }
 
-std::optional<File> ListedDirectory::openForReading(const FoundFile& file) const {
+std::optional<File> ListedDirectory::openForReading(const FoundFile& file, bool* gone) const {
   std::string hostPath = hostDir_ == "."          ? file.hostName
                          : hostDir_.back() == '/' ? hostDir_ + file.hostName
                                                   : hostDir_ + '/' + file.hostName;
-  return File::openListedForReading(held_->fd, file.hostName, std::move(hostPath));
+  return File::openListedForReading(held_->fd, file.hostName, std::move(hostPath), gone);
 }
 
 }  // namespace gifscrib

@@ -150,8 +150,9 @@ ListedDirectory::ListedDirectory(const std::string& hostDir, std::string_view ex
 
 ListedDirectory::~ListedDirectory() = default;
 
-std::optional<File> ListedDirectory::openForReading(const FoundFile& file) const {
-  return File::openListedForReading(kNoHandle, file.hostName, joined(hostDir_, file.hostName));
+std::optional<File> ListedDirectory::openForReading(const FoundFile& file, bool* gone) const {
+  return File::openListedForReading(kNoHandle, file.hostName, joined(hostDir_, file.hostName),
+                                    gone);
 }
 
 }  // namespace gifscrib

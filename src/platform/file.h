@@ -36,11 +36,13 @@ class File {
   static File openReadOnlyOrEnd(std::string_view name, NameForm form = NameForm::dos);
   // For reading only, a file that a directory listing has just shown to be a regular
   // file, named within the listed directory's open descriptor (hostPath: its name in
-  // messages); nullopt when the user may not read it. Any other failure ends the run as
-  // above. Made for reading it through at once: the name is not looked at before the
-  // open, and the descriptor stays non-blocking (which regular files ignore).
+  // messages); nullopt when the user may not read it. With gone given, nullopt too when
+  // the entry has gone since it was listed, or is no longer a regular file (it was deleted
+  // or replaced meanwhile), and *gone is set. Any other failure ends the run as above.
+  // Made for reading it through at once: the name is not looked at before the open, and
+  // the descriptor stays non-blocking (which regular files ignore).
   static std::optional<File> openListedForReading(NativeHandle directory, const std::string& name,
-                                                  std::string hostPath);
+                                                  std::string hostPath, bool* gone = nullptr);
   // Creates a new file under the name as written (a DOS name or a host path), never
   // replacing an entry that exists (checked by the host at creation); nullopt when one
   // exists. Any other failure ends the run.
@@ -77,6 +79,12 @@ class File {
   // system that keeps no locks gives true: runs are then not held apart. Once locked, the
   // size is asked again for sizeAtOpen.
   bool tryLock(FileLock kind);
+  // The gate: a lock apart from the file's contents that a run passes through on its way to
+  // tryLock. A run that waits to change the file holds it exclusive while it waits, so that
+  // readers that come after it wait behind it; readers take it shared and give it up once
+  // they hold their lock. True where the host keeps no locks.
+  bool tryLockGate(FileLock kind);
+  void unlockGate();
   NativeHandle descriptor() const { return fd_; }
 
  private:

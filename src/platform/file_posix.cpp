@@ -17,6 +17,10 @@
 namespace gifscrib {
 namespace {
 
+// The lock on a file's contents covers the offsets below this one; the gate is the byte
+// here. No file reaches it (2^62 bytes).
+constexpr off_t kGateOffset = off_t{1} << 62;
+
 [[noreturn]] void fail(int code, std::string_view what, const std::string& path, int err) {
   runtimeError(code, std::string(what) + " " + path, std::strerror(err));
 }
@@ -133,12 +137,17 @@ File File::openReadOnlyOrEnd(std::string_view name, NameForm form) {
 }
 
 std::optional<File> File::openListedForReading(NativeHandle directory, const std::string& name,
-                                               std::string hostPath) {
+                                               std::string hostPath, bool* gone) {
   int err = 0;
   std::int64_t size = 0;
   const int fd =
       openRegular(static_cast<int>(directory), name, O_RDONLY, Opening::listedRegular, err, size);
   if (fd < 0 && (err == EACCES || err == EPERM)) return std::nullopt;
+  // Deleted, or replaced by what is no regular file (a directory, a dangling link).
+  if (fd < 0 && gone != nullptr && (err == ENOENT || err == EISDIR || err == ELOOP)) {
+    *gone = true;
+    return std::nullopt;
+  }
   if (fd < 0) failOpen(name, hostPath, err);
   return File(fd, std::move(hostPath), size);
 }
@@ -243,7 +252,7 @@ bool File::tryLock(FileLock kind) {
   lock.l_type = kind == FileLock::shared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
-  lock.l_len = 0;  // to the end, however long the file grows
+  lock.l_len = kGateOffset;  // up to the gate: past any length the file can grow to
   for (;;) {
     if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) {
       struct stat st {};
@@ -259,6 +268,38 @@ bool File::tryLock(FileLock kind) {
       case EOPNOTSUPP: return true;
       default: fail(kAccessDenied, "lock", hostPath_, errno);
     }
+  }
+}
+
+bool File::tryLockGate(FileLock kind) {
+  if (fd_ < 0) runtimeError(kFileNotOpen, "lock " + hostPath_, "file not open");
+  struct flock lock {};
+  lock.l_type = kind == FileLock::shared ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kGateOffset;
+  lock.l_len = 1;
+  for (;;) {
+    if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
+    switch (errno) {
+      case EINTR: continue;
+      case EAGAIN:
+      case EACCES: return false;
+      case EINVAL:
+      case ENOLCK:
+      case EOPNOTSUPP: return true;
+      default: fail(kAccessDenied, "lock", hostPath_, errno);
+    }
+  }
+}
+
+void File::unlockGate() {
+  if (fd_ < 0) return;
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kGateOffset;
+  lock.l_len = 1;
+  while (::fcntl(fd_, F_OFD_SETLK, &lock) != 0 && errno == EINTR) {
   }
 }
 

@@ -110,11 +110,17 @@ File File::openReadOnlyOrEnd(std::string_view name, NameForm form) {
 }
 
 std::optional<File> File::openListedForReading(NativeHandle, const std::string&,
-                                               std::string hostPath) {
+                                               std::string hostPath, bool* gone) {
   DWORD err = 0;
   std::int64_t size = 0;
   const HANDLE h = openRegular(hostPath, GENERIC_READ, err, size);
   if (h == INVALID_HANDLE_VALUE && err == ERROR_ACCESS_DENIED) return std::nullopt;
+  // Deleted, or replaced by what is no regular file.
+  if (h == INVALID_HANDLE_VALUE && gone != nullptr &&
+      (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_DIRECTORY)) {
+    *gone = true;
+    return std::nullopt;
+  }
   if (h == INVALID_HANDLE_VALUE) failOpen(hostPath, err);
   return File(nativeOf(h), std::move(hostPath), size);
 }
@@ -222,16 +228,23 @@ void File::sync() {
 namespace {
 
 // Locks the whole of any length the file may reach, without waiting; the Win32 error, or 0.
-DWORD lockWhole(HANDLE h, FileLock kind) {
+// The lock on a file's contents covers the offsets below 2^62, which no file reaches; the
+// gate is the byte there.
+constexpr DWORD kGateOffsetHigh = 0x40000000;
+
+DWORD lockRange(HANDLE h, FileLock kind, DWORD offsetHigh, DWORD lengthLow, DWORD lengthHigh) {
   OVERLAPPED from{};
+  from.OffsetHigh = offsetHigh;
   const DWORD flags =
       LOCKFILE_FAIL_IMMEDIATELY | (kind == FileLock::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-  return LockFileEx(h, flags, 0, MAXDWORD, MAXDWORD, &from) ? 0 : GetLastError();
+  return LockFileEx(h, flags, 0, lengthLow, lengthHigh, &from) ? 0 : GetLastError();
 }
+
+DWORD lockWhole(HANDLE h, FileLock kind) { return lockRange(h, kind, 0, 0, kGateOffsetHigh); }
 
 void unlockWhole(HANDLE h) {
   OVERLAPPED from{};
-  UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &from);
+  UnlockFileEx(h, 0, 0, kGateOffsetHigh, &from);
 }
 
 bool isConflict(DWORD err) {
@@ -266,6 +279,23 @@ bool File::tryLock(FileLock kind) {
   }
   if (err == ERROR_NOT_SUPPORTED || err == ERROR_INVALID_FUNCTION) return true;  // no locks
   fail(kAccessDenied, "lock", hostPath_, err);
+}
+
+// The gate is never converted in place: a run takes it as one kind and gives it up.
+bool File::tryLockGate(FileLock kind) {
+  if (fd_ == kNoHandle) runtimeError(kFileNotOpen, "lock " + hostPath_, "file not open");
+  const DWORD err = lockRange(handleOf(fd_), kind, kGateOffsetHigh, 1, 0);
+  if (err == 0) return true;
+  if (isConflict(err)) return false;
+  if (err == ERROR_NOT_SUPPORTED || err == ERROR_INVALID_FUNCTION) return true;  // no locks
+  fail(kAccessDenied, "lock", hostPath_, err);
+}
+
+void File::unlockGate() {
+  if (fd_ == kNoHandle) return;
+  OVERLAPPED from{};
+  from.OffsetHigh = kGateOffsetHigh;
+  UnlockFileEx(handleOf(fd_), 0, 1, 0, &from);
 }
 
 void File::close() {

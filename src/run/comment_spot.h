@@ -11,6 +11,9 @@ struct CommentSpot {
   std::int64_t endOffset = 0;      // offset of the block terminator 0x00
   std::int64_t startOffset = 0;    // offset of the introducer 0x21; 0 = no comment
   std::uint8_t beforeTrailer = 0;  // 1: only 0x00s, the trailer and 0x00/0x1A bytes follow
+  // 1: found by its 0x21 0xFE inside a block cut short by the end of the file, whose bytes
+  // (image data, as a rule) run to the end of the file around it
+  std::uint8_t inCutBlock = 0;
 };
 
 // Comment 1 is nearest the start of the file. commentsFound is 0..10, where 10 stands

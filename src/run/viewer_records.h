@@ -39,6 +39,8 @@ struct ViewerRecords {
   // Characters and tabs placed since the last line end, modulo 256. Never reset when a
   // new comment begins, so it carries over from one comment of the run to the next.
   std::uint8_t charsSinceBreak = 0;
+  // The bell has rung for a BEL of this view's text: later BELs stand as characters.
+  bool bellRung = false;
 
   // The find text, at most findTextMax characters, kept from one prompt to the next: key
   // codes, code page 437 codes or kUnicodeKey plus a code point (see screen/keys.h).

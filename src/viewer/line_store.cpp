@@ -43,7 +43,17 @@ class Loader {
         continue;
       }
       switch (c) {
-        case kBell: run_.console.writeChar(kBell); break;
+        case kBell:
+          // One bell for the view: a text of many BELs would ring on and on.
+          if (!v_.bellRung) {
+            v_.bellRung = true;
+            run_.console.writeChar(kBell);
+            break;
+          }
+          remember();
+          place(static_cast<char>(c));
+          ++v_.charsSinceBreak;
+          break;
         case kTab:
           lastColumn_ = 0;
           for (int k = 0; k < 8; ++k) {
@@ -258,6 +268,7 @@ void placeUtf8Text(GlyphPool& pool, ViewerLine& slot, std::string_view text) {
 }  // namespace
 
 void fillStore(Run& run) {
+  run.viewer.bellRung = false;
   for (int line = 1; line <= viewerLineLimit; ++line) setStoreLine(run, line, {});
 }
 

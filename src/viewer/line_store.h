@@ -17,10 +17,10 @@ const ViewerLine& storeLine(const Run& run, int line);
 
 // Decodes the comment whose introducer is at commentStart into the store from line
 // textStartLine on: wraps at column 80, ends lines at LF, CR LF and a lone CR, expands
-// tabs, drops backspaces, rings the bell once per BEL byte, and stops at line 700.
-// Returns the last line in use, the last non-blank one (or 700 when the limit stopped
-// it), which is the store's viewerLineCount from then on. Read failures end the run with
-// the run-time error report.
+// tabs, drops backspaces, rings the bell for the first BEL of the view (fillStore begins one) and
+// shows later ones as their code page 437 character, and stops at line 700. Returns the last line
+// in use, the last non-blank one (or 700 when the limit stopped it), which is the store's
+// viewerLineCount from then on. Read failures end the run with the run-time error report.
 int loadCommentLines(Run& run, std::int64_t commentStart, int textStartLine);
 
 // Prepares the store for the full-screen viewer on a screen of screenRows rows: the

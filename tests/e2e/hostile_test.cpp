@@ -433,6 +433,36 @@ TEST(HostileInputs, ManyInvalidCommentStartsInImageData) {
   EXPECT_EQ(g.bytes(), dir.read("PIC.GIF"));
 }
 
+// The directory scan under a limit on its address space (ulimit -v) either scans every
+// file or ends with run-time error 203, whatever the limit: never an abort.
+TEST(HostileInputs, DirectoryScanUnderAMemoryLimitEndsWithError203OrWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer takes more address space than any limit here";
+#else
+  TempDir dir;
+  const Bytes gif = gifWithComment("x");
+  constexpr int kFiles = 3000;
+  for (int k = 0; k < kFiles; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%04d.GIF", k);
+    dir.write(name, gif);
+  }
+  const DetachedRun free = runDetached({"/a"});
+  ASSERT_EQ(0, free.exitCode) << free.out << free.err;
+  for (const long mib : {5, 6, 7, 8, 10, 12, 16, 24, 32, 64}) {
+    SCOPED_TRACE(std::to_string(mib) + " MiB");
+    const DetachedRun r = runDetached({"/a"}, {}, 0, "C", mib << 20);
+    if (r.exitCode == 203) {
+      EXPECT_NE(std::string::npos, r.out.find("Runtime error 203")) << r.out << r.err;
+    } else {
+      ASSERT_EQ(0, r.exitCode) << r.err;
+      EXPECT_EQ(free.out, r.out);
+    }
+    EXPECT_EQ(std::string::npos, r.err.find("terminate called")) << r.err;
+  }
+#endif
+}
+
 TEST(HostileInputs, ArgumentsLongerThanEveryLimit) {
   TempDir dir;
   const Bytes gif = gifWithComment("hello");

@@ -17,6 +17,7 @@
 #include "platform/file.h"
 #include "support/corpus.h"
 #include "support/gif_builder.h"
+#include "support/pty_session.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 
@@ -326,6 +327,35 @@ TEST(MachineList, NoProgressOrAnythingElseWithoutATerminal) {
   const Listed r = listIn(dir, "--list a.gif");
   EXPECT_EQ("", r.err);
   EXPECT_EQ(1u, records(r.out).size());
+}
+
+// Standard error a terminal: once the run has taken more than a second (here, waiting for
+// files another run holds), a progress line shows there, and none of it in the records;
+// --quiet shows none.
+TEST(MachineList, ProgressOnATerminalsStandardErrorAfterASecond) {
+  if (!test::kHaveVirtualTerminal) GTEST_SKIP() << "no libvterm";
+  TempDir dir;
+  writeLayouts(dir);
+  dir.write("b2.gif", dir.read("b.gif"));
+  std::optional<File> a = File::openReadWrite(dir.file("a.gif"), NameForm::host);
+  std::optional<File> b = File::openReadWrite(dir.file("b2.gif"), NameForm::host);
+  ASSERT_TRUE(a && a->tryLock(FileLock::exclusive) && b && b->tryLock(FileLock::exclusive));
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "--quiet" : "shown");
+    test::PtyOptions options;
+    options.stdoutPath = dir.file("records");
+    options.stdinPath = "/dev/null";
+    test::PtySession pty(options);
+    std::vector<std::string> words = {"--list", "--jobs", "1",      "--wait",
+                                      "1.2",    "a.gif",  "b2.gif", "c.gif"};
+    if (quiet) words.push_back("--quiet");
+    ASSERT_TRUE(pty.start(words, dir.path()));
+    EXPECT_EQ(!quiet, pty.waitForText("gifscrib: 1 file, ", 2300));
+    EXPECT_EQ(1, pty.waitExit());
+    const std::vector<json> list = records(readText(dir, "records"));
+    ASSERT_EQ(3u, list.size());
+    EXPECT_EQ("in use", list[1]["error"]);
+  }
 }
 
 }  // namespace

@@ -188,6 +188,15 @@ TEST(MachineWrite, EveryOperationOnEveryLayoutAndThePixelsStay) {
       EXPECT_EQ(static_cast<std::int64_t>(before.size()), list[0]["size_before"]);
       EXPECT_EQ(static_cast<std::int64_t>(expected.size()), list[0]["size_after"]);
       EXPECT_EQ(expected != before, list[0]["changed"].get<bool>());
+      // The record describes the file as a listing of it does now.
+      json listed = records(runIn(dir, "--list pic.gif").out).at(0);
+      json written = list[0];
+      for (const char* key : {"changed", "size_before", "size_after", "removed", "added"}) {
+        written.erase(key);
+      }
+      if (written["status"] != "error") {
+        EXPECT_EQ(listed, written);
+      }
       if (layout.damaged) continue;
       EXPECT_EQ(0, r.status) << r.err;
       if (gifsicle) {

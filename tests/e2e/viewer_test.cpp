@@ -145,6 +145,25 @@ TEST_F(ViewerTerminal, CommentBytesThatATerminalActsOnAreShownAsGlyphs) {
   expectGivenBack(pty);
 }
 
+// A comment of 200,000 BEL bytes: the terminal hears one bell, and the later BELs show
+// as the code page 437 bullet.
+TEST_F(ViewerTerminal, ACommentOfBelsRingsOnce) {
+  dir.write(
+      "pic.gif",
+      GifBuilder().header().image().comment("ab" + std::string(200000, '\x07')).trailer().bytes());
+  PtySession pty;
+  ASSERT_TRUE(pty.start({"pic", "/v"}, dir.path()));
+  ASSERT_TRUE(pty.waitForText(" Ln 1-24"));
+  EXPECT_EQ(1, pty.screen().bells());
+  std::string bullets;
+  for (int k = 0; k < 78; ++k) bullets += "\xE2\x80\xA2";
+  EXPECT_EQ("ab" + bullets, pty.row(3));
+  pty.send("q");
+  ASSERT_EQ(0, pty.waitExit());
+  EXPECT_EQ(1, pty.screen().bells());
+  EXPECT_EQ(std::string::npos, pty.output().find("\x07\x07"));
+}
+
 // The wheel: the viewer asks the terminal to send it as cursor keys on the alternate
 // screen (alternate scroll mode) and gives that back on leaving, by every way out; the
 // mouse itself is never asked for.

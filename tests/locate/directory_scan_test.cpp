@@ -1,10 +1,16 @@
 #include "locate/directory_scan.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 
+#include "platform/directory.h"
+#include "platform/file.h"
+#include "screen/console_memory.h"
 #include "support/gif_builder.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -129,6 +135,89 @@ test::Bytes gifWithComments(int count) {
   gif.header();
   for (int i = 1; i <= count; ++i) gif.comment("comment " + std::to_string(i));
   return gif.image().trailer().bytes();
+}
+
+// A file deleted or replaced after the listing is passed over as a dangling link is: no
+// row, no run-time error, and the scan goes on.
+TEST(ScanDirectory, AFileGoneSinceTheListingIsPassedOver) {
+  TempDir dir;
+  const auto gif = GifBuilder().header().image().comment("x").trailer().bytes();
+  for (const char* name : {"A.GIF", "B.GIF", "C.GIF", "D.GIF"}) dir.write(name, gif);
+  const ListedDirectory listed(".", ".GIF");
+  ASSERT_EQ(4u, listed.files().size());
+  std::filesystem::remove(dir.file("B.GIF"));
+  std::filesystem::remove(dir.file("C.GIF"));
+  dir.makeDir("C.GIF");
+  for (const FoundFile& found : listed.files()) {
+    SCOPED_TRACE(found.hostName);
+    const bool deleted = found.hostName == "B.GIF" || found.hostName == "C.GIF";
+    bool gone = false;
+    const std::optional<File> opened = listed.openForReading(found, &gone);
+    EXPECT_EQ(!deleted, opened.has_value());
+    EXPECT_EQ(deleted, gone);
+  }
+}
+
+// Files deleted while the scan is under way, after the first row: each later file has its
+// row or none, and the scan ends as usual.
+class DeletingConsole : public MemoryConsole {
+ public:
+  explicit DeletingConsole(TempDir& dir) : dir_(dir) {}
+
+ protected:
+  void changed() override {
+    if (deleted_) return;
+    for (int r = 1; r <= rows(); ++r) {
+      if (rowText(r).rfind("A0.GIF", 0) != 0) continue;
+      deleted_ = true;
+      for (int k = 1; k < 40; ++k)
+        std::filesystem::remove(dir_.file("A" + std::to_string(k) + ".GIF"));
+      return;
+    }
+  }
+
+ private:
+  TempDir& dir_;
+  bool deleted_ = false;
+};
+
+TEST(ScanDirectory, FilesDeletedDuringTheScanAreLeftOut) {
+  for (const bool oneCore : {true, false}) {
+    SCOPED_TRACE(oneCore ? "one core: files scanned one by one" : "every core: workers");
+    TempDir dir;
+    const auto gif = GifBuilder().header().image().comment("x").trailer().bytes();
+    for (int k = 0; k < 40; ++k) dir.write("A" + std::to_string(k) + ".GIF", gif);
+    dir.write("Z.GIF", gif);
+    cpu_set_t all;
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof all, &all));
+    if (oneCore) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &all)) {
+          CPU_SET(c, &one);
+          break;
+        }
+      }
+      ASSERT_EQ(0, sched_setaffinity(0, sizeof one, &one));
+    }
+    const test::ProgramRun r = test::runProgramOn(std::make_unique<DeletingConsole>(dir), {"/a"});
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof all, &all));
+    EXPECT_EQ(0, r.exitCode);
+    const std::vector<std::string> lines = r.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("Z.GIF        contains 1 comment only.", lines.back());
+    int rows = 0;
+    for (const std::string& line : lines) {
+      if (line.empty() || line.rfind("Searching", 0) == 0) continue;
+      EXPECT_NE(std::string::npos, line.find("contains 1 comment only.")) << line;
+      ++rows;
+    }
+    // One by one, the files after the first are gone when their turn comes.
+    if (oneCore) {
+      EXPECT_EQ(2, rows);
+    }
+  }
 }
 
 TEST(ScanDirectory, OneAlignedRowPerFileAndOnlyTheNotesBetween) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/gif_builder.h"
 #include "support/run_on_file.h"
 #include "support/temp_dir.h"
@@ -84,6 +86,30 @@ TEST(CleanTrailingBytes, CutsTheTrailingRun) {
     EXPECT_EQ(Bytes(c.file.begin(), c.file.begin() + static_cast<long>(c.keptSize)),
               dir.read("PIC.GIF"));
     EXPECT_EQ(c.lines, r.lines());
+  }
+}
+
+// The tail is read in growing pieces and looked at eight bytes at a time: the last kept
+// byte is found wherever it stands against those bounds, and bytes that differ from the
+// filler in a bit or two (0x10, 0x1B, 0x80, 0x9A, 0x01) are kept.
+TEST(TrailingFillerStart, FindsTheLastKeptByteAcrossPiecesAndWords) {
+  struct Case {
+    std::size_t tail;  // filler bytes behind the kept byte
+    std::uint8_t kept;
+  };
+  const Case cases[] = {{0, 0x3B},    {1, 0x10},    {7, 0x1B},      {8, 0x80},
+                        {9, 0x9A},    {1023, 0x01}, {1024, 0x3B},   {1025, 0x10},
+                        {3071, 0x1B}, {3072, 0x80}, {200000, 0x3B}, {3 << 20, 0x9A}};
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tail) + " filler bytes behind " + std::to_string(c.kept));
+    Bytes bytes = GifBuilder().header().image().bytes();
+    bytes.push_back(c.kept);
+    const std::size_t end = bytes.size();
+    for (std::size_t k = 0; k < c.tail; ++k) bytes.push_back(k % 3 == 0 ? 0x1A : 0x00);
+    dir.write("PIC.GIF", bytes);
+    RunOnFile r("PIC.GIF");
+    EXPECT_EQ(static_cast<std::int64_t>(end), trailingFillerStart(*r.run.gifFile));
   }
 }
 

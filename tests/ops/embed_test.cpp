@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "platform/fault_injection.h"
 #include "run/run_end.h"
@@ -319,6 +321,29 @@ TEST(EmbedComment, TakesTextFilesOfAnySize) {
   const Bytes written = dir.read("PIC.GIF");
   ASSERT_EQ(expected.size(), written.size());
   EXPECT_TRUE(expected == written);
+}
+
+// A text file is read to its end, not by the size it reports: a file the system makes as
+// it is read (under /proc) reports none and still holds its text.
+TEST(EmbedComment, ReadsATextFileToItsEndWhateverSizeItReports) {
+  std::FILE* proc = std::fopen("/proc/version", "rb");
+  if (proc == nullptr) GTEST_SKIP() << "no /proc/version here";
+  std::string text;
+  char piece[4096];
+  for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, proc)) > 0;) text.append(piece, n);
+  std::fclose(proc);
+  ASSERT_FALSE(text.empty());
+  TempDir dir;
+  const Bytes base = GifBuilder().header().image().trailer().bytes();
+  dir.write("PIC.GIF", base);
+  RunOnFile r("PIC.GIF");
+  r.run.settings.textFileName = "/proc/version";
+  r.run.settings.textFileNameForm = NameForm::host;
+  r.run.textFile = File::openReadOnly("/proc/version", NameForm::host);
+  ASSERT_TRUE(r.run.textFile.has_value());
+  ASSERT_EQ(0, r.run.textFile->size());
+  embedComment(r.run);
+  EXPECT_EQ(GifBuilder().header().image().comment(text).trailer().bytes(), dir.read("PIC.GIF"));
 }
 
 TEST(EmbeddingStart, NeverOverwritesTheSignature) {

@@ -3,6 +3,8 @@
 // which lock each kind of run holds, the waiting line, the wait ended by a key, the wait
 // without a terminal that ends when the lock is released, and the changes made while a
 // run waited being the ones it builds on.
+#include "ops/gif_lock.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -322,6 +324,60 @@ TEST(GifLock, TheDirectoryScanWaitsForEachFileAChangingRunHolds) {
                 r.lines());
     }
   }
+}
+
+// Readers that overlap one another never keep a changer out for long: once a changer
+// waits, readers that come after it wait behind it, so it waits only for the readers that
+// were in before it.
+TEST(GifLockAttempt, AChangerThatWaitsGoesBeforeLaterReaders) {
+  TempDir dir;
+  dir.write("PIC.GIF", GifBuilder().header().image().trailer().bytes());
+  const auto open = [] { return *File::openReadWrite("PIC.GIF"); };
+  File first = open();
+  File changer = open();
+  File later = open();
+  File last = open();
+  GifLockAttempt firstIn(first, FileLock::shared);
+  ASSERT_TRUE(firstIn.tryOnce());
+
+  GifLockAttempt change(changer, FileLock::exclusive);
+  EXPECT_FALSE(change.tryOnce());  // the reader is in: the changer waits, in the gate
+  GifLockAttempt laterIn(later, FileLock::shared);
+  // However often a later reader tries while the changer waits, it does not get in, though
+  // a reader that is in would admit it.
+  for (int i = 0; i < 100; ++i) ASSERT_FALSE(laterIn.tryOnce()) << "attempt " << i;
+  EXPECT_FALSE(change.tryOnce());
+
+  first.close();  // the reader that was in before it leaves
+  EXPECT_TRUE(change.tryOnce());
+  EXPECT_FALSE(laterIn.tryOnce());
+  GifLockAttempt lastIn(last, FileLock::shared);
+  EXPECT_FALSE(lastIn.tryOnce());
+
+  changer.close();  // the changer done, the readers come in together
+  EXPECT_TRUE(laterIn.tryOnce());
+  EXPECT_TRUE(lastIn.tryOnce());
+}
+
+// Two changers are served one after the other, and a reader waiting in between holds no
+// one up.
+TEST(GifLockAttempt, ChangersTakeTurns) {
+  TempDir dir;
+  dir.write("PIC.GIF", GifBuilder().header().image().trailer().bytes());
+  File one = *File::openReadWrite("PIC.GIF");
+  File two = *File::openReadWrite("PIC.GIF");
+  File reader = *File::openReadWrite("PIC.GIF");
+  GifLockAttempt a(one, FileLock::exclusive);
+  GifLockAttempt b(two, FileLock::exclusive);
+  GifLockAttempt r(reader, FileLock::shared);
+  ASSERT_TRUE(a.tryOnce());
+  EXPECT_FALSE(b.tryOnce());
+  EXPECT_FALSE(r.tryOnce());
+  one.close();
+  EXPECT_FALSE(r.tryOnce());  // the second changer waits in the gate
+  EXPECT_TRUE(b.tryOnce());
+  two.close();
+  EXPECT_TRUE(r.tryOnce());
 }
 
 }  // namespace

@@ -142,5 +142,23 @@ TEST(LeftoverJournal, KeepsALongFillerTailAsRuns) {
   EXPECT_EQ(before, dir.read("PIC.GIF"));
 }
 
+// The directory scan only reads: a file left part-changed gets a note row in place of its
+// count, the files beside it are counted, and nothing is changed.
+TEST(LeftoverJournal, GivesItsFileANoteRowInTheDirectoryScan) {
+  TempDir dir;
+  const Bytes before = sample();
+  dir.write("PIC.GIF", before);
+  dir.write("OTHER.GIF", before);
+  const Bytes interrupted = leaveInterruptedChange(before);
+  const test::ProgramRun r = test::runProgram({"/a"});
+  EXPECT_TRUE(hasLine(r,
+                      "NOTE: PIC.GIF is not counted: an interrupted change waits in its "
+                      "journal."))
+      << r.text();
+  EXPECT_NE(std::string::npos, r.text().find("OTHER.GIF")) << r.text();
+  EXPECT_EQ(interrupted, dir.read("PIC.GIF"));
+  EXPECT_TRUE(dir.exists(kJournal));
+}
+
 }  // namespace
 }  // namespace gifscrib

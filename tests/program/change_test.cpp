@@ -59,6 +59,64 @@ TEST(RemovalRun, AnErasedCommentIsBlankTheNextTime) {
 }
 
 // Each run's backup holds the file as that run found it; the numbers go up.
+// A file cut short inside an image, whose data holds bytes that read as comments: an
+// image descriptor, the code size, a sub-block that promises 255 bytes, and what follows.
+Bytes cutImage(const std::string& data) {
+  GifBuilder g;
+  g.header().raw(Bytes{0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x00, 0x02, 0xFF}).raw(data);
+  return g.bytes();
+}
+
+// A removal never blanks what may be image data: a comment found inside an image cut short
+// is removed only where nothing but the trailer and filler follows it (the cut then takes
+// nothing of the image); otherwise the file stays as it is.
+TEST(RemovalRun, LeavesACommentInsideAnImageCutShortAlone) {
+  const std::string comment = std::string(
+      "\x21\xFE\x03"
+      "abc\x00",
+      7);
+  const std::string second = std::string(
+      "\x21\xFE\x02"
+      "de\x00",
+      6);
+  struct Case {
+    const char* name;
+    std::string data;
+    std::vector<std::string> args;
+  };
+  const Case refused[] = {
+      {"the last comment, image data behind it", "LZW" + comment + "more LZW data", {"pic", "/rx"}},
+      {"asked with a prompt", "LZW" + comment + "more LZW data", {"pic", "/r"}},
+      {"a trailer and more behind it",
+       "LZW" + comment +
+           "\x3B"
+           "data",
+       {"pic", "/rx"}},
+      {"a numbered one, a comment behind it", "LZW" + comment + second + "x", {"pic", "/r1"}},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const Bytes before = cutImage(c.data);
+    dir.write("PIC.GIF", before);
+    const test::ProgramRun r = test::runProgram(c.args, {'y'}, test::KeyTiming::atPrompts);
+    ASSERT_FALSE(r.lines().empty());
+    EXPECT_EQ("PROBLEM: The comment lies in damaged image data and is left as it is.",
+              r.lines().back());
+    EXPECT_EQ(before, dir.read("PIC.GIF"));
+  }
+
+  // Only the trailer and filler behind it: the cut leaves the image as it was before.
+  TempDir dir;
+  const Bytes before = cutImage("LZW" + comment + std::string("\x3B\x00\x1A", 3));
+  dir.write("PIC.GIF", before);
+  const Lines lines = runWith({"pic", "/rx"}, {});
+  EXPECT_EQ("PIC.GIF truncated from start of Last Comment.", lines.back());
+  Bytes expected = cutImage("LZW");
+  expected.push_back(0x3B);
+  EXPECT_EQ(expected, dir.read("PIC.GIF"));
+}
+
 TEST(BackupRun, EachBackupHoldsTheFileBeforeItsRunChangedIt) {
   TempDir dir;
   GifBuilder g;

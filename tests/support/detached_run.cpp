@@ -19,7 +19,7 @@ void closeBoth(int fds[2]) {
 }  // namespace
 
 DetachedRun runDetached(const std::vector<std::string>& args, const std::string& input,
-                        long fileSizeLimit, const std::string& locale) {
+                        long fileSizeLimit, const std::string& locale, long addressSpaceLimit) {
   DetachedRun result;
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
@@ -31,6 +31,11 @@ DetachedRun runDetached(const std::vector<std::string>& args, const std::string&
     if (fileSizeLimit > 0) {
       const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (addressSpaceLimit > 0) {
+      const rlimit limit{static_cast<rlim_t>(addressSpaceLimit),
+                         static_cast<rlim_t>(addressSpaceLimit)};
+      setrlimit(RLIMIT_AS, &limit);
     }
     dup2(in[0], 0);
     dup2(out[1], 1);

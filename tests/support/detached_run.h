@@ -15,8 +15,10 @@ struct DetachedRun {
 
 // Starts the program with the arguments in the current directory and waits for it. A
 // fileSizeLimit above 0 is the limit, in bytes, on the size of the files it writes. The
-// program runs in the locale named (LC_ALL), the plain C locale unless told otherwise.
+// program runs in the locale named (LC_ALL), the plain C locale unless told otherwise. An
+// addressSpaceLimit above 0 limits its address space, in bytes (as ulimit -v does).
 DetachedRun runDetached(const std::vector<std::string>& args, const std::string& input = {},
-                        long fileSizeLimit = 0, const std::string& locale = "C");
+                        long fileSizeLimit = 0, const std::string& locale = "C",
+                        long addressSpaceLimit = 0);
 
 }  // namespace gifscrib::test

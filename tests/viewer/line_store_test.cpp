@@ -88,23 +88,40 @@ TEST(LoadCommentLines, KeepsEveryLineAtEightyColumnsAndPlacesNoConsoleControls) 
     ASSERT_EQ(80, slot.length) << "line " << line;
     for (char c : slot.text()) {
       const auto byte = static_cast<std::uint8_t>(c);
-      EXPECT_TRUE(byte != 7 && byte != 8 && byte != 9 && byte != 10 && byte != 13)
-          << "line " << line;
+      // The second BEL of the text stands as its character (shown as its glyph).
+      EXPECT_TRUE(byte != 8 && byte != 9 && byte != 10 && byte != 13) << "line " << line;
     }
   }
   EXPECT_EQ(0, f.run.viewer.lines[viewerLineLimit + 1].length);
 }
 
-TEST(LoadCommentLines, RingsOnceForEachBelWithoutPlacingIt) {
+// A text of many BELs must not ring on and on: the first BEL of a view rings and takes no
+// column, later ones stand as their code page 437 character, also in a later comment of
+// the same view; the next view rings again.
+TEST(LoadCommentLines, RingsOnceForTheViewAndShowsLaterBelsAsCharacters) {
   ViewerFixture f;
-  EXPECT_EQ((std::vector<std::string>{"ab"}), loadedTextLines(f, GifBuilder()
-                                                                     .header()
-                                                                     .comment("\x07"
-                                                                              "a\x07\x07"
-                                                                              "b")
-                                                                     .trailer()));
-  EXPECT_EQ(3, f.console.bellCount());
+  EXPECT_EQ((std::vector<std::string>{"a\x07\x07"
+                                      "b"}),
+            loadedTextLines(f, GifBuilder()
+                                   .header()
+                                   .comment("\x07"
+                                            "a\x07\x07"
+                                            "b")
+                                   .trailer()));
+  EXPECT_EQ(1, f.console.bellCount());
   EXPECT_EQ("", f.console.rowText(1));
+
+  loadCommentLines(f.run, kCommentOffset, f.run.viewer.viewerLineCount + 2);
+  EXPECT_EQ(1, f.console.bellCount());
+  EXPECT_EQ(
+      "\x07"
+      "a\x07\x07"
+      "b",
+      f.storeText(f.run.viewer.viewerLineCount, f.run.viewer.viewerLineCount).front());
+
+  fillStore(f.run);
+  loadCommentLines(f.run, kCommentOffset, 3);
+  EXPECT_EQ(2, f.console.bellCount());
 }
 
 TEST(LoadCommentLines, CountSinceTheLastLineEndCarriesOverToTheNextComment) {
