@@ -14,7 +14,9 @@
 namespace gifscrib {
 namespace {
 
-constexpr std::size_t kTrailBlock = 1024;
+// What follows the last comment is read in large pieces: a long run of filler behind it
+// costs reads of the disk's size, not a read per KiB.
+constexpr std::size_t kTrailBlock = 256 * 1024;
 
 // The offset of the first byte at or after from whose value keep() rejects; nullopt when
 // every byte up to the end of the file is kept.
