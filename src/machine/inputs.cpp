@@ -59,6 +59,7 @@ std::optional<Input> InputWalk::nextInDirectories() {
     Input input;
     input.name = path;
     input.hostPath = std::move(path);
+    input.listed = !entry.link;
     return input;
   }
   return std::nullopt;

@@ -18,6 +18,7 @@ struct Input {
   std::string name;      // as given or as found: the record's file
   std::string hostPath;  // file: where to open it
   std::string failure;   // failed: why there is nothing to list
+  bool listed = false;   // file: found in a directory listing as a regular file
 };
 
 class InputWalk {

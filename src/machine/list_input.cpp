@@ -128,7 +128,11 @@ InputRecord listInput(const Input& input, const MachineSettings& s) {
   }
   std::optional<File> gif;
   try {
-    gif = File::openReadOnly(input.hostPath, NameForm::host);
+    // A file just listed as a regular one is opened at once; a name given is looked at
+    // first, so that a FIFO or device is never opened.
+    gif = input.listed
+              ? File::openListedForReading(workingDirectoryHandle(), input.hostPath, input.hostPath)
+              : File::openReadOnly(input.hostPath, NameForm::host);
   } catch (const RunEnd& end) {
     return errorRecord(input.name, -1, failureOf(end), s);
   }

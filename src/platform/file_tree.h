@@ -34,6 +34,10 @@ bool readTreeEntries(const std::string& hostDir, std::vector<TreeEntry>& entries
 // ".").
 std::string joinHostPath(const std::string& hostDir, const std::string& name);
 
+// The handle that stands for the working directory where a directory handle is asked for
+// (File::openListedForReading with a path relative to the working directory).
+NativeHandle workingDirectoryHandle();
+
 // Why a regular file could not be opened for reading (the host's description).
 std::string whyNotReadable(const std::string& hostPath);
 

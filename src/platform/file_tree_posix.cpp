@@ -80,6 +80,8 @@ std::string joinHostPath(const std::string& hostDir, const std::string& name) {
   return hostDir.back() == '/' ? hostDir + name : hostDir + '/' + name;
 }
 
+NativeHandle workingDirectoryHandle() { return AT_FDCWD; }
+
 std::string whyNotReadable(const std::string& hostPath) {
   const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);

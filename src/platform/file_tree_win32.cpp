@@ -83,6 +83,8 @@ std::string joinHostPath(const std::string& hostDir, const std::string& name) {
   return last == '\\' || last == '/' || last == ':' ? hostDir + name : hostDir + '\\' + name;
 }
 
+NativeHandle workingDirectoryHandle() { return kNoHandle; }  // names are opened whole
+
 std::string whyNotReadable(const std::string& hostPath) {
   const HANDLE h = CreateFileW(toWide(hostPath).c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
