@@ -19,6 +19,14 @@ namespace {
 // The entry field: the box begins 23 columns before it and is 56 columns wide.
 constexpr int kFieldColumn = (54 - findTextMax) / 2 + 23;
 constexpr int kBoxColumn = kFieldColumn - 23;
+constexpr int kBoxWidth = findTextMax + 26;
+
+// Where the prompt's box begins in a window `columns` wide: its place on 80 columns, moved
+// left in a window too narrow for it there, so that the field stays in sight.
+int boxColumn(int columns) {
+  return columns >= kBoxColumn + kBoxWidth - 1 ? kBoxColumn : std::max(1, columns - kBoxWidth + 1);
+}
+int fieldColumn(int columns) { return boxColumn(columns) + kFieldColumn - kBoxColumn; }
 constexpr int kNotFoundColumn = 25;
 
 std::string repeated(std::string_view piece, int times) {
@@ -63,7 +71,7 @@ int foundRow(const ViewerState& s) {
 // The screen column of entry position `at` (1-based): the field's first column plus the
 // columns of the characters before it.
 int entryColumn(Console& con, std::u32string_view text, int at) {
-  int column = kFieldColumn;
+  int column = fieldColumn(con.columns());
   for (int k = 0; k < at - 1 && k < static_cast<int>(text.size()); ++k) {
     column += con.glyphs().width(keyCell(con, text[static_cast<std::size_t>(k)]).glyph);
   }
@@ -162,10 +170,11 @@ void drawFindBox(Run& run, const ViewerState& s) {
   Console& con = run.console;
   const int m = s.screenRows / 2;
   con.setAttribute(kBarAttribute);
-  putBoxRow(run, s, kBoxColumn, m, " \xC9" + repeated("\xCD", findTextMax + 22) + "\xBB ");
-  putBoxRow(run, s, kBoxColumn, m + 1, " \xBA Enter text to find: ");
+  const int box = boxColumn(con.columns());
+  putBoxRow(run, s, box, m, " \xC9" + repeated("\xCD", findTextMax + 22) + "\xBB ");
+  putBoxRow(run, s, box, m + 1, " \xBA Enter text to find: ");
   redrawFindField(run, s);
-  putBoxRow(run, s, kBoxColumn, m + 2, " \xC8" + repeated("\xCD", findTextMax + 22) + "\xBC ");
+  putBoxRow(run, s, box, m + 2, " \xC8" + repeated("\xCD", findTextMax + 22) + "\xBC ");
   con.setCursor(entryColumn(con, run.viewer.findText, s.entryPosition), m + 1);
 }
 
@@ -221,7 +230,7 @@ void redrawFindField(Run& run, const ViewerState& s) {
   for (char c : repeated("_", std::max(0, findTextMax - columns)) + " \xBA ") {
     cells.push_back(Cell{static_cast<std::uint8_t>(c)});
   }
-  con.placeGlyphs(kFieldColumn, row, cells);
+  con.placeGlyphs(fieldColumn(con.columns()), row, cells);
 }
 
 void searchLines(Run& run, ViewerState& s) {

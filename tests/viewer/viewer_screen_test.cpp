@@ -261,6 +261,19 @@ TEST(RunViewer, NarrowWindowHighlightsAMatchOnEitherRowOfItsLine) {
   for (int column = 3; column <= 5; ++column) EXPECT_EQ(0x7F, pin.at(column, 6, 60).attr);
 }
 
+TEST(RunViewer, NarrowWindowKeepsTheFindPromptInSight) {
+  ViewerFixture f(60, 20);
+  f.setStore(longLines());
+  runWithKeys(f, {'F', 'x', 27, 27});
+  const KeyMoment& prompt = f.console.moments.at(1);  // the box drawn, waiting for "x"
+  // Row 10 is the rest of line 5, row 11 line 6's first part: the box covers columns 5-60.
+  EXPECT_EQ("tail \xC9" + std::string(52, '\xCD') + "\xBB", prompt.rows[9]);
+  EXPECT_EQ(" \xBA Enter text to find: " + std::string(30, '_') + " \xBA",
+            prompt.rows[10].substr(4));
+  EXPECT_EQ(28, prompt.cursorColumn);
+  EXPECT_EQ(11, prompt.cursorRow);
+}
+
 // A console whose window takes a new size just before a given key read.
 class ResizingConsole : public WatchedConsole {
  public:
