@@ -20,6 +20,7 @@
 #include "support/pty_session.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace gifscrib {
 namespace {
@@ -356,6 +357,20 @@ TEST(MachineList, ProgressOnATerminalsStandardErrorAfterASecond) {
     ASSERT_EQ(3u, list.size());
     EXPECT_EQ("in use", list[1]["error"]);
   }
+}
+
+// A file the user may not read: its record says why, the others are listed, exit 1.
+TEST(MachineList, AnUnreadableFileGetsItsErrorRecord) {
+  TempDir dir;
+  writeLayouts(dir);
+  chmod(dir.file("b.gif").c_str(), 0);
+  const bool checked = test::checkWithoutRoot(dir.path(), [&] {
+    const Listed r = listIn(dir, "--list b.gif a.gif");
+    const std::vector<json> list = records(r.out);
+    return r.status == 1 && list.size() == 2 && list[0]["status"] == "error" &&
+           list[0]["error"] == "Permission denied" && list[1]["status"] == "ok";
+  });
+  EXPECT_TRUE(checked);
 }
 
 }  // namespace
