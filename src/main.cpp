@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
   }
   const int exitCode = gifscrib::runGifscrib(*console, line);
   console->atExit();
+  // A signal held since a change completed is acted on now, the transcript written.
+  gifscrib::releaseSignalsHeldToTheEnd();
   // A run that did its work but could not show it has failed all the same.
   const int outputFailure = console->outputFailureCode();
   return exitCode == 0 && outputFailure != 0 ? outputFailure : exitCode;

@@ -25,8 +25,9 @@ class SignalDeferral {
 // reaches its handler when the SignalDeferral ends.
 void handleEndingSignals(void (*giveBack)());
 
-// Holds the signals back from now until releaseSignalsHeldToTheEnd, as a deferral does,
-// where a held-signal hook is set (the run writes a transcript): once a run has completed
+// Holds the signals back from now until releaseSignalsHeldToTheEnd (called by main once
+// the transcript is written), as a deferral does, where a held-signal hook is set (the
+// run writes a transcript): once a run has completed
 // a change, a signal that comes later waits until the run has written what it did.
 // Repeated calls hold once.
 void holdSignalsToTheEnd();
