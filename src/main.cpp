@@ -39,10 +39,15 @@ int main(int argc, char** argv) {
   // terminal is in the console's modes without giving it back first.
   gifscrib::handleEndingSignals(&gifscrib::giveTerminalBackFromSignal);
   const std::unique_ptr<gifscrib::Console> console = gifscrib::openProgramConsole();
-  gConsole = console.get();
-  gifscrib::setHeldSignalHook(&writeTranscriptBeforeSignal);
+  // Only a transcript needs it: a terminal shows every line as it is written.
+  if (console->isTranscript()) {
+    gConsole = console.get();
+    gifscrib::setHeldSignalHook(&writeTranscriptBeforeSignal);
+  }
   const int exitCode = gifscrib::runGifscrib(*console, line);
   console->atExit();
+  // A signal held since a change completed is acted on now, the transcript written.
+  gifscrib::releaseSignalsHeldToTheEnd();
   // A run that did its work but could not show it has failed all the same.
   const int outputFailure = console->outputFailureCode();
   return exitCode == 0 && outputFailure != 0 ? outputFailure : exitCode;

@@ -10,6 +10,7 @@ import argparse
 import collections
 import hashlib
 import itertools
+import json
 import os
 import random
 import re
@@ -407,6 +408,88 @@ def external_change(rng, files):
     return files, "bytes %s added to %s" % (extra[:4].hex(" "), GIF)
 
 
+# ---- machine writes -----------------------------------------------------------------------
+
+def machine_comment(data):
+    """The comment extension the machine writes put in for data."""
+    if not data:
+        return b"\x21\xfe\x00\x00"
+    out = bytearray(b"\x21\xfe")
+    for at in range(0, len(data), 255):
+        piece = data[at:at + 255]
+        out.append(len(piece))
+        out += piece
+    out.append(0)
+    return bytes(out)
+
+
+def draw_machine_write(rng, gif):
+    """A machine write the model knows the outcome of on this file, as (arguments, the new
+    GIF bytes, the bytes on standard output), or None. Only files whose blocks run to a
+    trailer, with every comment at a block boundary or behind the trailer."""
+    structural, resume, why = model.walk_blocks(gif)
+    if why != "trailer":
+        return None
+    trailer = resume - 1
+    comments = model.find_comments(gif)
+    starts = {c.start for c in structural}
+    if any(c.start not in starts and c.start < trailer for c in comments):
+        return None
+    kind = rng.choice(["add", "remove last", "remove all", "trailing", "extract"])
+    if kind == "add":
+        typed = gen.quoted_text(rng)
+        text = typed.encode("utf-8")
+        return (["--add", typed], gif[:trailer] + machine_comment(text) + gif[trailer:], b"")
+    if kind == "remove last":
+        if not comments:
+            return None
+        c = comments[-1]
+        return (["--remove", "last"], gif[:c.start] + gif[c.end + 1:], b"")
+    if kind == "remove all":
+        out, at = bytearray(), 0
+        for c in comments:
+            out += gif[at:c.start]
+            at = c.end + 1
+        out += gif[at:]
+        return (["--remove", "all"], bytes(out), b"")
+    if kind == "trailing":
+        return (["--strip=trailing"], gif[:resume], b"")
+    data = b"".join(model.data_of(gif, c) for c in comments)
+    return (["--extract", "all", "--output", "-"], gif, data)
+
+
+def machine_write_step(rng, work, files):
+    """Runs one machine write the model knows the outcome of; returns (the files after it,
+    what it did) or None when none fits. Raises Disagreement."""
+    drawn = draw_machine_write(rng, files[GIF])
+    if drawn is None:
+        return None
+    args, new_gif, stdout = drawn
+    args = args + [GIF]
+    proc = subprocess.run([program()] + args, cwd=work, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    want = dict(files)
+    want[GIF] = new_gif
+    got = read_dir(work)
+    problems = []
+    if proc.returncode != 0:
+        problems.append("exit code %s, not 0 (%s)" % (proc.returncode, proc.stderr.decode(errors="replace").strip()))
+    if got != want:
+        problems.append("files differ:\n" + describe_difference(want, got))
+    if args[0] == "--extract":
+        if proc.stdout != stdout:
+            problems.append("standard output holds other bytes than the comments")
+    else:
+        record = json.loads(proc.stdout.decode("utf-8"))
+        if record.get("size_after") != len(new_gif) or record.get("changed") != (new_gif != files[GIF]):
+            problems.append("the record says otherwise: %s" % proc.stdout[:300])
+    if problems:
+        raise Disagreement("machine write %s\n%s" % (" ".join(shell_quote(a) for a in args),
+                                                      "\n".join(problems)))
+    STATS["machine write " + args[0]] += 1
+    return want, " ".join(args)
+
+
 def sequence(seed, stop_at=None, keep=None, log=None):
     """Runs one seeded sequence; returns the number of program runs. Raises Disagreement."""
     global GIF, TEXTS
@@ -438,6 +521,22 @@ def sequence(seed, stop_at=None, keep=None, log=None):
                 if log:
                     log("step %d: %s" % (step, what))
                 continue
+            # Now and then a machine write on a copy of the files as they stand, drawn from
+            # its own random numbers, so the sequence itself goes on as without it.
+            machine_rng = random.Random(seed * 1000003 + step)
+            if machine_rng.random() < 0.15:
+                scratch = tempfile.mkdtemp(prefix="soak-machine-")
+                try:
+                    write_dir(scratch, files)
+                    done = machine_write_step(machine_rng, scratch, files)
+                    if done is not None:
+                        runs += 1
+                        if log:
+                            log("step %d (on a copy): %s" % (step, done[1]))
+                except Disagreement as e:
+                    raise Disagreement("seed %d, step %d: %s" % (seed, step, e))
+                finally:
+                    shutil.rmtree(scratch, ignore_errors=True)
             for _ in range(20):
                 op, args = draw_op(rng, files)
                 _, probe_run = model.run_once(files, GIF, op, None)

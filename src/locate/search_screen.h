@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "locate/search_steps.h"
+#include "platform/signals.h"
 #include "run/run.h"
+#include "run/run_end.h"
 
 namespace gifscrib {
 
@@ -46,7 +48,11 @@ class ScreenSteps final : public ChunkSteps {
   void begin(std::int64_t first, std::int64_t last, std::int64_t fileSize) override {
     progress_.show(first, last, fileSize);
   }
-  bool goOn() override { return !run_.console.keyWaiting(); }
+  // A signal held since a change completed ends the run here, its transcript written.
+  bool goOn() override {
+    if (signalsHeldToTheEnd() && terminationSignalPending()) endRun(run_);
+    return !run_.console.keyWaiting();
+  }
 
  private:
   Run& run_;

@@ -25,10 +25,15 @@ class SignalDeferral {
 // reaches its handler when the SignalDeferral ends.
 void handleEndingSignals(void (*giveBack)());
 
-// Holds the signals back from now until releaseSignalsHeldToTheEnd, as a deferral does:
-// once a run has completed a change, a signal that comes later waits until the run has
-// written what it did. Repeated calls hold once.
+// Holds the signals back from now until releaseSignalsHeldToTheEnd (called by main once
+// the transcript is written), as a deferral does, where a held-signal hook is set (the
+// run writes a transcript): once a run has completed
+// a change, a signal that comes later waits until the run has written what it did.
+// Repeated calls hold once.
 void holdSignalsToTheEnd();
+// Whether that hold is in place: a long step then asks terminationSignalPending and ends
+// the run early.
+bool signalsHeldToTheEnd();
 // Ends that hold (nothing when there is none); a signal held back is acted on then.
 void releaseSignalsHeldToTheEnd();
 

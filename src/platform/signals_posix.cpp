@@ -57,8 +57,10 @@ SignalDeferral::~SignalDeferral() {
 }
 
 void holdSignalsToTheEnd() {
-  if (!gHeldToTheEnd) gHeldToTheEnd.emplace();
+  if (gHeldSignalHook != nullptr && !gHeldToTheEnd) gHeldToTheEnd.emplace();
 }
+
+bool signalsHeldToTheEnd() { return gHeldToTheEnd.has_value(); }
 
 void releaseSignalsHeldToTheEnd() { gHeldToTheEnd.reset(); }
 

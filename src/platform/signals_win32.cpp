@@ -84,8 +84,10 @@ bool terminationSignalPending() {
 // Windows has no file-size signal; a write past a limit fails with an error. The console's
 // control events are watched from the start.
 void holdSignalsToTheEnd() {
-  if (!gHeldToTheEnd) gHeldToTheEnd.emplace();
+  if (gHeldSignalHook != nullptr && !gHeldToTheEnd) gHeldToTheEnd.emplace();
 }
+
+bool signalsHeldToTheEnd() { return gHeldToTheEnd.has_value(); }
 
 void releaseSignalsHeldToTheEnd() { gHeldToTheEnd.reset(); }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/signals.h"
 #include "run/comment_spot.h"
 #include "run/run_settings.h"
 #include "run/viewer_records.h"
@@ -19,11 +18,6 @@ struct Run {
   Run(Console& c, std::vector<std::string> arguments) : console(c), args(std::move(arguments)) {}
   Run(Console& c, std::vector<std::string> arguments, std::vector<bool> hostPathFlags)
       : console(c), args(std::move(arguments)), hostPaths(std::move(hostPathFlags)) {}
-
-  // A signal held since a change completed is acted on once the run is over.
-  ~Run() { releaseSignalsHeldToTheEnd(); }
-  Run(const Run&) = delete;
-  Run& operator=(const Run&) = delete;
 
   Console& console;
   // The arguments as DOS splits its command tail (runs of bytes above 0x20), but for the

@@ -57,6 +57,22 @@ class Terminal : public ::testing::Test {
   TempDir dir;
 };
 
+// A name that takes rows of its own: the count takes the header's place, and nothing of
+// the header or the progress line stays beside it.
+TEST_F(Terminal, ALongNameLeavesNoRemainsOfTheHeaderOrTheProgressLine) {
+  const std::string name = std::string(116, 'n') + ".gif";
+  dir.write(name, picture());
+  PtySession pty;
+  ASSERT_TRUE(pty.start({name}, dir.path()));
+  ASSERT_EQ(0, pty.waitExit());
+  const std::string line = name + " contains 3 comments.";
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 25; ++row) {
+    if (!pty.row(row).empty()) rows.push_back(pty.row(row));
+  }
+  EXPECT_EQ((std::vector<std::string>{line.substr(0, 80), line.substr(80, 80)}), rows);
+}
+
 TEST_F(Terminal, UsageScreenAsDrawnAndNothingOnStandardError) {
   PtyOptions options;
   options.before = "$ gifscrib\r\n";
