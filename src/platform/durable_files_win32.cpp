@@ -8,6 +8,7 @@
 #include "base/run_end.h"
 #include "platform/dos_errors.h"
 #include "platform/fault_injection.h"
+#include "platform/handle_win32.h"
 #include "platform/text_win32.h"
 
 namespace gifscrib {
@@ -64,7 +65,7 @@ File createTemporaryFile(const std::string& hostDir) {
       if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) continue;
       runtimeError(kAccessDenied, "create " + path, "cannot create");
     }
-    return File::adoptCreated(reinterpret_cast<NativeHandle>(h), std::move(path));
+    return File::adoptCreated(nativeOf(h), std::move(path));
   }
 }
 

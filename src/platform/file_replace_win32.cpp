@@ -8,12 +8,11 @@
 #include "base/run_end.h"
 #include "platform/dos_errors.h"
 #include "platform/fault_injection.h"
+#include "platform/handle_win32.h"
 #include "platform/text_win32.h"
 
 namespace gifscrib {
 namespace {
-
-HANDLE handleOf(const File& file) { return reinterpret_cast<HANDLE>(file.descriptor()); }
 
 bool identityOf(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
   return GetFileInformationByHandle(h, &info) != 0;

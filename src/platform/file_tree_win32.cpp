@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "platform/handle_win32.h"
 #include "platform/text_win32.h"
 
 namespace gifscrib {
@@ -95,7 +96,7 @@ std::string whyNotReadable(const std::string& hostPath) {
 }
 
 InputStream InputStream::standardInput() {
-  return InputStream(reinterpret_cast<NativeHandle>(GetStdHandle(STD_INPUT_HANDLE)), false);
+  return InputStream(nativeOf(GetStdHandle(STD_INPUT_HANDLE)), false);
 }
 
 std::optional<InputStream> InputStream::open(const std::string& hostPath, std::string& failure) {
@@ -106,7 +107,7 @@ std::optional<InputStream> InputStream::open(const std::string& hostPath, std::s
     failure = errorText(GetLastError());
     return std::nullopt;
   }
-  return InputStream(reinterpret_cast<NativeHandle>(h), true);
+  return InputStream(nativeOf(h), true);
 }
 
 InputStream::InputStream(InputStream&& other) noexcept
@@ -115,11 +116,11 @@ InputStream::InputStream(InputStream&& other) noexcept
 }
 
 InputStream::~InputStream() {
-  if (owned_) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  if (owned_) CloseHandle(handleOf(handle_));
 }
 
 std::optional<std::size_t> InputStream::read(std::span<std::uint8_t> into, std::string& failure) {
-  const auto h = reinterpret_cast<HANDLE>(handle_);
+  const HANDLE h = handleOf(handle_);
   if (h == nullptr || h == INVALID_HANDLE_VALUE) return 0;  // no standard input at all
   DWORD n = 0;
   const DWORD want = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1 << 30));
