@@ -123,10 +123,13 @@ def main():
                      remove_rss, "at most 1.15x cat"))
 
         # --strip of the file whose comments sit near its start, against cp of it.
-        cp_t, strip_t = [], []
+        cp_t, cp_sync_t, strip_t = [], [], []
         copy = os.path.join(work, "copy.gif")
         for _ in range(runs):
             cp_t.append(timed(["cp", master, copy]))
+            os.remove(copy)
+            # cp followed by a sync of the copy: what a copy that lasts through a crash costs.
+            cp_sync_t.append(timed(["sh", "-c", 'cp "$0" "$1" && sync "$1"', master, copy]))
             os.remove(copy)
             shutil.copyfile(master, big)
             cached(big)
@@ -136,6 +139,9 @@ def main():
         rows.append(("--strip on %s, comments near the start" % human(size),
                      statistics.median(strip_t), "cp", statistics.median(cp_t), strip_rss,
                      "at most 1.3x cp"))
+        rows.append(("--strip on %s, comments near the start" % human(size),
+                     statistics.median(strip_t), "cp and sync of the copy",
+                     statistics.median(cp_sync_t), strip_rss, "(the same copy made to last)"))
         os.remove(big)
         os.remove(master)
 

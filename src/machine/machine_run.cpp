@@ -21,6 +21,7 @@
 #include "platform/cores.h"
 #include "platform/file_tree.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 
 namespace gifscrib {
 namespace {
@@ -122,8 +123,13 @@ void take(InputRecord& record, RecordOutput& out, Totals& totals, Progress& prog
 }
 
 void listOneByOne(InputWalk& inputs, const Operation& each, RecordOutput& out, Totals& totals,
-                  Progress& progress) {
+                  Progress& progress, bool writes = false) {
   while (std::optional<Input> input = inputs.next()) {
+    // A write holds the ending signals until its record is out, so that a change made
+    // before a signal is acted on is reported (a script that retries does not add twice);
+    // a long change still stops early for one and is undone.
+    std::optional<SignalDeferral> held;
+    if (writes) held.emplace();
     InputRecord record = each(*input);
     take(record, out, totals, progress);
     out.flush();
@@ -309,7 +315,7 @@ int runMachine(const std::vector<std::string>& words) {
   const Operation each = operationOf(s, writes.get());
   const int workers = workerCount(s);
   if (workers <= 1) {
-    listOneByOne(inputs, each, out, totals, progress);
+    listOneByOne(inputs, each, out, totals, progress, writes != nullptr);
   } else {
     ListingPool pool(each, workers, out, totals, progress);
     if (!pool.run(inputs)) listOneByOne(inputs, each, out, totals, progress);

@@ -20,6 +20,7 @@
 #include "machine/write_plan.h"
 #include "machine/write_sources.h"
 #include "ops/backup.h"
+#include "ops/gif_lock.h"
 #include "ops/journal.h"
 #include "ops/partial_file.h"
 #include "platform/durable_files.h"
@@ -234,7 +235,10 @@ std::optional<File> WriteRun::State::openAndLock(const Input& input, std::string
       }
       return std::nullopt;
     }
-    while (!gif->tryLock(kind)) {
+    // Through the gate, so that a run that waits to change the file is served before
+    // readers that come after it.
+    GifLockAttempt attempt(*gif, kind);
+    while (!attempt.tryOnce()) {
       if (std::chrono::steady_clock::now() >= deadline) {
         failure = "in use";
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "ops/journal.h"
+#include "platform/file_replace.h"
 #include "run/run_end.h"
 #include "screen/console_text.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 // How often a waiting run asks for the lock again and looks for a key.
 constexpr std::chrono::milliseconds kRetryPause(20);
+// How many times a run follows the name to a new file before it gives up.
+constexpr int kMostReopens = 16;
 
 }  // namespace
 
@@ -21,7 +24,21 @@ bool runMayChangeGif(const RunSettings& s) {
 
 void lockGifFile(Run& run) {
   const bool mayChange = runMayChangeGif(run.settings);
-  waitForGifLock(run, *run.gifFile, mayChange ? FileLock::exclusive : FileLock::shared);
+  const FileLock kind = mayChange ? FileLock::exclusive : FileLock::shared;
+  waitForGifLock(run, *run.gifFile, kind);
+  // A machine write that ran meanwhile may have put a new file under the name: the run
+  // goes on with that one, so that what it does is not lost with the old.
+  for (int reopened = 0; !namesOpenFile(run.gifFile->hostPath(), *run.gifFile); ++reopened) {
+    const std::string path = run.gifFile->hostPath();
+    std::optional<File> now = mayChange ? File::openReadWrite(path, NameForm::host)
+                                        : File::openReadOnly(path, NameForm::host);
+    if (!now || reopened == kMostReopens) {
+      runtimeError(kFileNotFound, "open " + path, "the file was replaced while it was waited for");
+    }
+    run.gifFile->close();
+    run.gifFile = std::move(now);
+    waitForGifLock(run, *run.gifFile, kind);
+  }
   // Held by this run now: a journal beside the file is a leftover, none of a live run's.
   recoverInterruptedChange(run, mayChange);
 }

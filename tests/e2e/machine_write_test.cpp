@@ -418,6 +418,43 @@ TEST(MachineWrite, AReadOnlyFileIsLeftAsItWasWithAClearError) {
   EXPECT_EQ(before, dir.read("a.gif"));
 }
 
+// A run that waits for a file another program holds, while a machine write puts a new
+// file under its name, goes on with the new file: its change is not lost with the old one.
+TEST(MachineWrite, ARunWaitingForAReplacedFileChangesTheNewOne) {
+  struct Case {
+    const char* name;
+    const char* words;
+  };
+  const Case cases[] = {{"the DOS embedding", "pic.gif '\"added\"'"},
+                        {"a machine addition", "--add added --wait 20 pic.gif"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("pic.gif", GifPieces().screen().comment("old").image().trailer().bytes());
+    // An exclusive lock of the kind the program takes, held by another process.
+    const std::string holder =
+        std::string(kPython) +
+        " -c 'import fcntl,os,struct,sys,time\n"
+        "fd=os.open(sys.argv[1],os.O_RDWR)\n"
+        "fcntl.fcntl(fd,fcntl.F_OFD_SETLK,struct.pack(\"hhqqi4x\",fcntl.F_WRLCK,0,0,0,0))\n"
+        "open(sys.argv[2],\"w\").close()\n"
+        "time.sleep(3)' pic.gif .locked";
+    const std::string script = "cd '" + dir.path() + "' && (" + holder + " &) && " +
+                               "while [ ! -e .locked ]; do sleep 0.01; done && "
+                               "(" GIFSCRIB_BINARY " " +
+                               c.words + " </dev/null >/dev/null 2>&1 &" +
+                               " echo $! >.pid) && sleep 0.5 && "
+                               "cp pic.gif new.gif && " GIFSCRIB_BINARY
+                               " --remove 1 --wait 0 new.gif >/dev/null && mv new.gif pic.gif && "
+                               "while kill -0 $(cat .pid) 2>/dev/null; do sleep 0.05; done";
+    ASSERT_EQ(0, commandStatus(script));
+    const Bytes now = dir.read("pic.gif");
+    const std::string text(now.begin(), now.end());
+    EXPECT_EQ(std::string::npos, text.find("old"));    // the new file...
+    EXPECT_NE(std::string::npos, text.find("added"));  // ...with the waiting run's change
+  }
+}
+
 // A strip of a large file whose comments sit near its start is killed outright at
 // instants over its run: the name holds the old bytes or the new ones, whole, and the
 // next run removes what the killed one left.
