@@ -451,6 +451,9 @@ TEST(HostileInputs, DirectoryScanUnderAMemoryLimitEndsWithError203OrWhole) {
   ASSERT_EQ(0, free.exitCode) << free.out << free.err;
   for (const long mib : {5, 6, 7, 8, 10, 12, 16, 24, 32, 64}) {
     SCOPED_TRACE(std::to_string(mib) + " MiB");
+    // Below some limit the program cannot even be loaded; that depends on its size and
+    // its libraries, not on the scan.
+    if (runDetached({"--version"}, {}, 0, "C", mib << 20).exitCode != 0) continue;
     const DetachedRun r = runDetached({"/a"}, {}, 0, "C", mib << 20);
     if (r.exitCode == 203) {
       EXPECT_NE(std::string::npos, r.out.find("Runtime error 203")) << r.out << r.err;
