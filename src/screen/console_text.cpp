@@ -45,7 +45,7 @@ void writeText(Console& con, std::string_view text) {
         if (afterCharacter) {
           con.markPreviousCell(bytes);
         } else {
-          con.writeGlyph(Cell{first, 0, con.glyphs().intern(" " + std::string(bytes), 1)});
+          con.writeGlyph(Cell{first, 0, con.glyphs().intern(std::string(" ").append(bytes), 1)});
         }
         break;
       case CharKind::wide: con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 2)}); break;

@@ -239,7 +239,7 @@ void placeUtf8Text(GlyphPool& pool, ViewerLine& slot, std::string_view text) {
       case CharKind::combining: {
         if (k == 0) {
           slot.chars[k] = first;
-          slot.glyphs[k++] = pool.intern(" " + std::string(bytes), 1);
+          slot.glyphs[k++] = pool.intern(std::string(" ").append(bytes), 1);
           break;
         }
         const GlyphId base = slot.glyphs[k - 1];
