@@ -36,7 +36,8 @@ HELD_SIGNALS = ["SIGTERM", "SIGINT", "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGUSR2", 
 JOURNAL_SUFFIX = ".gifscrib-journal"
 # What the program writes once a change is done, by operation.
 DONE_LINES = [b"Completed.", b"GIF type of the specified GIF file set to",
-              b"erased (unsafe to remove by truncation).", b"truncated from start of Last Comment."]
+              b"erased (unsafe to remove by truncation).", b"truncated from start of Last Comment.",
+              b'"changed":true']
 
 
 def sub_blocks(data):
@@ -56,6 +57,16 @@ TRAILER = b"\x3B"
 
 def comment(text):
     return b"\x21\xFE" + sub_blocks(text)
+
+
+def big_image(data):
+    """A 1x1 image whose LZW data is the bytes given (read as blocks, never decoded)."""
+    return bytes([0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2]) + sub_blocks(data)
+
+
+# A machine write that finds nothing to change: it plays back a journal and removes the
+# temporary files a killed run left.
+MACHINE_RECOVERY = ["--strip=plain-text", "PIC.GIF"]
 
 
 def pattern(n):
@@ -88,6 +99,16 @@ def operations(size, tail_runs=0):
          ["pic", "/89"]),
         ("extraction", {"PIC.GIF": HEADER + IMAGE + comment(text) + TRAILER}, ["pic", "/x"],
          ["pic", "/89"]),
+        # The machine writes: a strip and a removal that rewrite the file beside it (the
+        # comments near the start of a large image), an addition in place. The next run
+        # is a write that changes nothing here but removes what a killed run left.
+        ("machine strip", {"PIC.GIF": HEADER + comment(b"near the start") + big_image(text)
+                           + TRAILER}, ["--strip", "PIC.GIF"], MACHINE_RECOVERY),
+        ("machine removal", {"PIC.GIF": HEADER + comment(b"first") + big_image(text)
+                             + comment(b"last") + TRAILER}, ["--remove", "1", "PIC.GIF"],
+         MACHINE_RECOVERY),
+        ("machine addition", {"PIC.GIF": base, "NOTES.TXT": text},
+         ["--add-file", "NOTES.TXT", "PIC.GIF"], MACHINE_RECOVERY),
     ]
 
 

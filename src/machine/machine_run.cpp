@@ -299,6 +299,8 @@ int runMachine(const std::vector<std::string>& words) {
   }
   std::unique_ptr<WriteRun> writes;
   if (s.operation != MachineOptionId::list) {
+    // A write past the file-size limit fails (and is undone) rather than ending the run.
+    ignoreFileSizeSignal();
     std::string failure;
     writes = WriteRun::prepare(s, failure);
     if (!writes) {
