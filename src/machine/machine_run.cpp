@@ -72,10 +72,14 @@ using Operation = std::function<InputRecord(const Input&)>;
 // error record.
 Operation operationOf(const MachineSettings& s, WriteRun* writes) {
   // --list, or the write operation the run prepared.
-  const Operation each =
-      writes != nullptr
-          ? Operation([writes](const Input& input) { return writes->writeInput(input); })
-          : Operation([&s](const Input& input) { return listInput(input, s); });
+  const Operation each = writes != nullptr
+                             ? Operation([writes](const Input& input) {
+                                 std::vector<InputRecord> ready;
+                                 writes->writeInput(input, ready);
+                                 writes->placeHeld(ready);
+                                 return std::move(ready.front());
+                               })
+                             : Operation([&s](const Input& input) { return listInput(input, s); });
   return [&s, each](const Input& input) {
     try {
       return each(input);
@@ -123,17 +127,43 @@ void take(InputRecord& record, RecordOutput& out, Totals& totals, Progress& prog
 }
 
 void listOneByOne(InputWalk& inputs, const Operation& each, RecordOutput& out, Totals& totals,
-                  Progress& progress, bool writes = false) {
+                  Progress& progress) {
   while (std::optional<Input> input = inputs.next()) {
-    // A write holds the ending signals until its record is out, so that a change made
-    // before a signal is acted on is reported (a script that retries does not add twice);
-    // a long change still stops early for one and is undone.
-    std::optional<SignalDeferral> held;
-    if (writes) held.emplace();
     InputRecord record = each(*input);
     take(record, out, totals, progress);
     out.flush();
   }
+}
+
+// A write run's inputs one at a time. The ending signals are held from an input until
+// its record is out, so that a change made before a signal is acted on is reported (a
+// script that retries does not add twice); a long change still stops early for one and is
+// undone. Records of files whose new ones are held to be put in place together come out
+// with the batch, which is placed at once when a signal is waiting.
+void writeOneByOne(InputWalk& inputs, WriteRun& writes, const MachineSettings& s, RecordOutput& out,
+                   Totals& totals, Progress& progress) {
+  std::vector<InputRecord> ready;
+  const auto takeReady = [&] {
+    for (InputRecord& record : ready) take(record, out, totals, progress);
+    ready.clear();
+    out.flush();
+  };
+  while (std::optional<Input> input = inputs.next()) {
+    SignalDeferral held;
+    try {
+      writes.writeInput(*input, ready);
+    } catch (const RunEnd& end) {
+      writes.placeHeld(ready);
+      Input failed = *input;
+      failed.kind = Input::Kind::failed;
+      failed.failure = end.report;
+      ready.push_back(listInput(failed, s));
+    }
+    if (terminationSignalPending()) writes.placeHeld(ready);
+    takeReady();
+  }
+  writes.placeHeld(ready);
+  takeReady();
 }
 
 // Workers take the inputs from the walk themselves, one at a time and in order, and list
@@ -316,8 +346,10 @@ int runMachine(const std::vector<std::string>& words) {
   InputWalk inputs(s);
   const Operation each = operationOf(s, writes.get());
   const int workers = workerCount(s);
-  if (workers <= 1) {
-    listOneByOne(inputs, each, out, totals, progress, writes != nullptr);
+  if (writes) {
+    writeOneByOne(inputs, *writes, s, out, totals, progress);
+  } else if (workers <= 1) {
+    listOneByOne(inputs, each, out, totals, progress);
   } else {
     ListingPool pool(each, workers, out, totals, progress);
     if (!pool.run(inputs)) listOneByOne(inputs, each, out, totals, progress);

@@ -68,11 +68,20 @@ bool syncDirectories(const std::set<std::string>& paths) {
   return synced;
 }
 
-File replaceFile(File& gif, const std::string& hostPath, const NewTail& tail,
-                 std::set<std::string>* laterSyncs) {
-  const std::string target = finalPathOf(hostPath);
-  NewFile out(target);
-  File& file = out.file();
+namespace {
+
+class Pending final : public PendingReplacement {
+ public:
+  explicit Pending(std::string target) : target_(std::move(target)), out_(target_) {}
+  File& file() override { return out_.file(); }
+  std::int64_t size() const override { return size_; }
+
+  std::string target_;
+  NewFile out_;
+  std::int64_t size_ = 0;
+};
+
+void writeNew(File& gif, const NewTail& tail, File& file) {
   copyOld(gif, 0, file, 0, tail.from);
   std::int64_t at = tail.from;
   for (const TailPiece& piece : tail.pieces) {
@@ -93,6 +102,54 @@ File replaceFile(File& gif, const std::string& hostPath, const NewTail& tail,
     at += piece.length;
   }
   copyOwnerAndMode(gif, file);
+}
+
+}  // namespace
+
+std::unique_ptr<PendingReplacement> writeReplacement(File& gif, const std::string& hostPath,
+                                                     const NewTail& tail) {
+  auto pending = std::make_unique<Pending>(finalPathOf(hostPath));
+  writeNew(gif, tail, pending->file());
+  pending->size_ = pending->file().size();
+  return pending;
+}
+
+std::vector<std::optional<File>> placeReplacements(
+    std::vector<std::unique_ptr<PendingReplacement>>& pending, std::set<std::string>& laterSyncs,
+    std::vector<std::string>& failures) {
+  std::vector<std::optional<File>> placed(pending.size());
+  failures.assign(pending.size(), std::string());
+  // Every new file durable before any of them is renamed over an old one.
+  std::vector<File*> files;
+  for (const auto& p : pending) files.push_back(&p->file());
+  std::string failure;
+  if (!syncFiles(files, failure)) {
+    for (std::string& f : failures) f = failure;
+    pending.clear();  // the new files are removed; the old names keep their old files
+    return placed;
+  }
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    auto& p = static_cast<Pending&>(*pending[i]);
+    try {
+      renameOver(p.file().hostPath(), p.target_);
+      p.out_.placed();
+      laterSyncs.insert(hostDirectoryOf(p.target_) + ".");
+      placed[i] = p.out_.take();
+    } catch (const RunEnd& end) {
+      failures[i] = end.report;
+    }
+    pending[i].reset();
+  }
+  pending.clear();
+  return placed;
+}
+
+File replaceFile(File& gif, const std::string& hostPath, const NewTail& tail,
+                 std::set<std::string>* laterSyncs) {
+  const std::string target = finalPathOf(hostPath);
+  NewFile out(target);
+  File& file = out.file();
+  writeNew(gif, tail, file);
   file.sync();
   renameOver(file.hostPath(), target);
   out.placed();

@@ -7,8 +7,11 @@
 // run in that directory to remove. A symbolic link keeps leading where it led: the file
 // at its end is the one replaced.
 #pragma once
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "machine/write_plan.h"
 #include "platform/file.h"
@@ -23,6 +26,31 @@ namespace gifscrib {
 // (syncDirectories).
 File replaceFile(File& gif, const std::string& hostPath, const NewTail& tail,
                  std::set<std::string>* laterSyncs = nullptr);
+
+// A new file written beside the old one and given its permissions, but neither synced nor
+// yet in the old one's place: until placeReplacements, the old name leads to the old file.
+// Dropped unplaced, the new file is removed.
+class PendingReplacement {
+ public:
+  virtual ~PendingReplacement() = default;
+  // The new file, open and locked.
+  virtual File& file() = 0;
+  // Its size, for sizing a batch.
+  virtual std::int64_t size() const = 0;
+};
+
+// Writes the new file as replaceFile does, short of the sync and the rename.
+std::unique_ptr<PendingReplacement> writeReplacement(File& gif, const std::string& hostPath,
+                                                     const NewTail& tail);
+
+// Puts each pending new file in its old one's place, in order: all of them made durable
+// first, together (far cheaper than one by one), then each renamed over its old name; the
+// directories are named in laterSyncs for the caller to sync once. Returns, for each, the
+// new file (open, locked, under the file's name), or nullopt and in failures[i] why not: that
+// file's name still leads to its old file, whole, and its new one is removed.
+std::vector<std::optional<File>> placeReplacements(
+    std::vector<std::unique_ptr<PendingReplacement>>& pending, std::set<std::string>& laterSyncs,
+    std::vector<std::string>& failures);
 
 // Syncs each directory that holds one of the paths. False when one failed.
 bool syncDirectories(const std::set<std::string>& paths);

@@ -150,12 +150,14 @@ void changeInPlace(File& gif, const NewTail& tail) {
 }
 
 Applied applyPlan(File& gif, const std::string& hostPath, const WritePlan& plan,
-                  std::set<std::string>* laterSyncs) {
+                  std::set<std::string>* laterSyncs, bool held) {
   const NewTail tail = newTailOf(plan);
   Applied applied;
   applied.way = canReplaceOpenFile() ? chooseWay(plan, linkCountOf(gif)) : ChangeWay::inPlace;
   if (applied.way == ChangeWay::inPlace) {
     changeInPlace(gif, tail);
+  } else if (held) {
+    applied.pending = writeReplacement(gif, hostPath, tail);
   } else {
     applied.replacement = replaceFile(gif, hostPath, tail, laterSyncs);
   }

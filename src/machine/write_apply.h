@@ -7,10 +7,12 @@
 // bytes and the run ends through the run ends.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "machine/rewrite.h"
 #include "machine/write_plan.h"
 #include "platform/file.h"
 
@@ -32,14 +34,17 @@ struct Applied {
   // After a replacement: the new file, open, locked, under the file's name; gif then
   // holds the old one, which no name leads to any more.
   std::optional<File> replacement;
+  // With held: the new file of a replacement, written but not yet in the old one's place
+  // (placeReplacements puts it there); replacement is then empty.
+  std::unique_ptr<PendingReplacement> pending;
 };
 
 // Makes the planned change to gif, which is open for reading and writing, locked
 // exclusively, and named hostPath, the way chooseWay says (in place on a host that cannot
 // rename over an open file). The plan must change something.
-// laterSyncs: as replaceFile's.
+// laterSyncs: as replaceFile's. held: a replacement is written and left pending.
 Applied applyPlan(File& gif, const std::string& hostPath, const WritePlan& plan,
-                  std::set<std::string>* laterSyncs = nullptr);
+                  std::set<std::string>* laterSyncs = nullptr, bool held = false);
 
 // Makes the change in place: the new bytes behind the old end first, synced, then those
 // over old content, then the cut, each range the change destroys kept in the journal just

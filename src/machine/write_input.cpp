@@ -36,6 +36,10 @@ constexpr std::chrono::milliseconds kLockRetry(20);
 constexpr int kMostReopens = 16;  // a file replaced again and again while it is waited for
 constexpr std::int64_t kCopyPiece = std::int64_t{8} << 20;
 constexpr int kMostBackups = 9;
+// New files held to be made durable together and then put in place: at most so many, and
+// once they hold so many bytes, the batch is placed.
+constexpr std::size_t kMostHeld = 64;
+constexpr std::int64_t kMostHeldBytes = std::int64_t{8} << 20;
 
 bool changesFiles(MachineOptionId operation) {
   return operation != MachineOptionId::list && operation != MachineOptionId::extract;
@@ -145,6 +149,24 @@ struct WriteRun::State {
   // The directories of the files replaced, synced once each at the end of the run: until
   // then a crash may still find an old file under its name, whole.
   std::set<std::string> laterSyncs;
+  // The inputs whose records wait for new files held to be put in place, in input order:
+  // each a record, with the old file (open and locked until its new one is in place) and
+  // the new one where it was replaced.
+  struct Held {
+    InputRecord record;
+    std::optional<File> gif;
+    std::unique_ptr<PendingReplacement> pending;
+    std::string name;
+    std::int64_t size = -1;
+  };
+  std::vector<Held> waiting;
+  std::size_t heldFiles = 0;
+  std::int64_t heldBytes = 0;
+  std::unique_ptr<PendingReplacement> justWritten;  // by writeFile, for writeInput to hold
+  std::vector<InputRecord> ready;                   // complete records, in input order
+
+  void placeHeld();
+  InputRecord writeOne(const Input& input, std::optional<File>& gif);
 
   bool mayWrite() const { return changesFiles(s.operation) && !s.write.dryRun; }
 
@@ -239,6 +261,12 @@ std::optional<File> WriteRun::State::openAndLock(const Input& input, std::string
     // readers that come after it.
     GifLockAttempt attempt(*gif, kind);
     while (!attempt.tryOnce()) {
+      if (!waiting.empty()) {
+        // This run may be what holds the file, its new one waiting to be put in place:
+        // the batch is placed, and the name then leads to the new file.
+        placeHeld();
+        continue;
+      }
       if (std::chrono::steady_clock::now() >= deadline) {
         failure = "in use";
         return std::nullopt;
@@ -319,12 +347,40 @@ InputRecord WriteRun::State::writeFile(const Input& input, File& gif) {
   if (s.write.dryRun)
     return record(strip ? before : listingAfter(before, plan), change, &gif, true);
   if (s.write.backup) makeBackup(gif, input.hostPath);
-  Applied applied = applyPlan(gif, input.hostPath, plan, &laterSyncs);
-  File& now = applied.replacement ? *applied.replacement : gif;
+  Applied applied = applyPlan(gif, input.hostPath, plan, &laterSyncs, true);
+  File& now = applied.pending       ? applied.pending->file()
+              : applied.replacement ? *applied.replacement
+                                    : gif;
   const FileListing after =
       strip ? readListing(now, now.size(), input.name, !s.noText) : listingAfter(before, plan);
   change.sizeAfter = after.size;
-  return record(after, change, &now, true);
+  InputRecord out = record(after, change, &now, true);
+  justWritten = std::move(applied.pending);
+  return out;
+}
+
+void WriteRun::State::placeHeld() {
+  std::vector<std::unique_ptr<PendingReplacement>> pending;
+  for (Held& h : waiting) {
+    if (h.pending) pending.push_back(std::move(h.pending));
+  }
+  std::vector<std::string> failures;
+  std::vector<std::optional<File>> placed;
+  if (!pending.empty()) placed = placeReplacements(pending, laterSyncs, failures);
+  std::size_t next = 0;  // in placed
+  for (Held& h : waiting) {
+    if (h.gif) {
+      const std::size_t i = next++;
+      if (!placed[i]) {
+        // Left as it was: the name still leads to the old file.
+        h.record = errorRecord(h.name, h.size, failureOf(RunEnd{0, failures[i]}));
+      }
+    }
+    ready.push_back(std::move(h.record));
+  }
+  waiting.clear();
+  heldFiles = 0;
+  heldBytes = 0;
 }
 
 void WriteRun::State::emit(std::string_view bytes, File& from) {
@@ -493,8 +549,35 @@ std::unique_ptr<WriteRun> WriteRun::prepare(const MachineSettings& s, std::strin
   return std::unique_ptr<WriteRun>(new WriteRun(std::move(state)));
 }
 
-InputRecord WriteRun::writeInput(const Input& input) {
+void WriteRun::writeInput(const Input& input, std::vector<InputRecord>& ready) {
   State& st = *state_;
+  std::optional<File> gif;
+  InputRecord record = st.writeOne(input, gif);
+  if (st.justWritten) {
+    st.heldBytes += st.justWritten->size();
+    ++st.heldFiles;
+    const std::int64_t size = gif->sizeAtOpen();
+    st.waiting.push_back(
+        {std::move(record), std::move(gif), std::move(st.justWritten), input.name, size});
+  } else if (!st.waiting.empty()) {
+    st.waiting.push_back({std::move(record), std::nullopt, nullptr, input.name, -1});
+  } else {
+    st.ready.push_back(std::move(record));
+  }
+  if (st.heldFiles >= kMostHeld || st.heldBytes >= kMostHeldBytes) st.placeHeld();
+  for (InputRecord& r : st.ready) ready.push_back(std::move(r));
+  st.ready.clear();
+}
+
+void WriteRun::placeHeld(std::vector<InputRecord>& ready) {
+  State& st = *state_;
+  st.placeHeld();
+  for (InputRecord& r : st.ready) ready.push_back(std::move(r));
+  st.ready.clear();
+}
+
+InputRecord WriteRun::State::writeOne(const Input& input, std::optional<File>& gif) {
+  State& st = *this;
   switch (input.kind) {
     case Input::Kind::failed: return st.errorRecord(input.name, -1, input.failure);
     case Input::Kind::standardInput:
@@ -504,7 +587,7 @@ InputRecord WriteRun::writeInput(const Input& input) {
   std::int64_t size = -1;
   try {
     std::string failure;
-    std::optional<File> gif = st.openAndLock(input, failure);
+    gif = st.openAndLock(input, failure);
     if (!gif) return st.errorRecord(input.name, -1, failure);
     size = gif->sizeAtOpen();
     // A change a killed run left unfinished is undone first; a run that does not write

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/inputs.h"
 #include "machine/list_input.h"
@@ -25,9 +26,16 @@ class WriteRun {
   WriteRun(const WriteRun&) = delete;
   WriteRun& operator=(const WriteRun&) = delete;
 
-  // The input's record; a file that could not be changed keeps its old bytes and its
-  // record says why (listed false).
-  InputRecord writeInput(const Input& input);
+  // Takes the input. A file replaced by a new one is held, its new file written but not
+  // yet synced nor in its place, until a batch of them is put in place together; each
+  // record comes out once its file is in place (or left as it was), in input order: the
+  // records completed by this input, its own and those held before it, are appended to
+  // ready. A file that could not be changed keeps its old bytes and its record says why
+  // (listed false).
+  void writeInput(const Input& input, std::vector<InputRecord>& ready);
+
+  // Puts every held new file in its place now; the records appended to ready.
+  void placeHeld(std::vector<InputRecord>& ready);
 
   // Ends the run: the extraction file gets its name. False with the line that says why.
   bool finish(std::string& failure);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 
@@ -36,6 +37,11 @@ void copyOwnerAndMode(const File& from, File& to);
 // fault hook counts each call as one write.
 std::int64_t copyRange(File& from, std::int64_t fromOffset, File& to, std::int64_t toOffset,
                        std::int64_t count);
+
+// Makes every one of the files durable (as File::sync does each), for far less than syncing
+// them one after another: the writing out of all of them is begun before the first is
+// waited for. False with the reason in failure when one could not be synced.
+bool syncFiles(const std::vector<File*>& files, std::string& failure);
 
 // Renames the file named fromPath to toPath, replacing what toPath names, in one step
 // (either name survives a crash whole). A failure ends the run.

@@ -109,4 +109,23 @@ void renameOver(const std::string& fromPath, const std::string& toPath) {
   }
 }
 
+bool syncFiles(const std::vector<File*>& files, std::string& failure) {
+  // Each file's data handed to the disk at once, without waiting; the syncs then wait for
+  // writes already under way, and the journal commits of many files come together.
+  for (File* f : files) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    (void)::sync_file_range(f->descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)f;
+#endif
+  }
+  try {
+    for (File* f : files) f->sync();
+  } catch (const RunEnd& end) {
+    failure = end.report;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace gifscrib

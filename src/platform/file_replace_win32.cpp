@@ -74,4 +74,14 @@ void renameOver(const std::string& fromPath, const std::string& toPath) {
                errorText(err));
 }
 
+bool syncFiles(const std::vector<File*>& files, std::string& failure) {
+  try {
+    for (File* f : files) f->sync();
+  } catch (const RunEnd& end) {
+    failure = end.report;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace gifscrib
