@@ -281,6 +281,53 @@ TEST(MachineWrite, RecordsAndExitCodes) {
   EXPECT_EQ(GifPieces().screen().comment("1").image().trailer().bytes(), dir.read("a.gif"));
 }
 
+// Over many files, new files are put in place in batches: every record still comes in
+// input order and tells what its file now holds, and a file named again (directly or
+// through a link) after its new one was written waits for no one.
+TEST(MachineWrite, AStripOverManyFilesKeepsTheOrderAndEveryFile) {
+  TempDir dir;
+  const Bytes stripped = GifPieces().screen().image().trailer().bytes();
+  const auto layoutOf = [](int i) {
+    switch (i % 4) {
+      case 0: return GifPieces().screen().comment("before").image().trailer();  // replaced
+      case 1: return GifPieces().screen().image().trailer();                    // unchanged
+      case 2: return GifPieces().screen().image().comment("last").trailer();    // in place
+      default: return GifPieces().screen().comment("a").image().comment("b").trailer();
+    }
+  };
+  std::string words = "--strip";
+  std::vector<std::string> names;
+  for (int i = 0; i < 150; ++i) {
+    const std::string name = "f" + std::to_string(1000 + i) + ".gif";
+    dir.write(name, layoutOf(i).bytes());
+    names.push_back(name);
+  }
+  dir.write("plain.txt", Bytes{'n', 'o'});
+  names.insert(names.begin() + 70, "plain.txt");
+  ASSERT_EQ(0, ::symlink("f1148.gif", dir.file("link.gif").c_str()));
+  names.push_back("f1147.gif");
+  names.push_back("link.gif");
+  for (const std::string& name : names) words += " " + name;
+  const Ran r = runIn(dir, "--wait 30 " + words);
+  EXPECT_EQ(1, r.status) << r.err;  // plain.txt is no GIF
+  const std::vector<json> list = records(r.out);
+  ASSERT_EQ(names.size(), list.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(names[i], list[i]["file"]);
+    if (names[i] == "plain.txt") continue;
+    EXPECT_EQ(0u, list[i]["comments"].size());
+    EXPECT_EQ(static_cast<std::int64_t>(stripped.size()), list[i]["size_after"]);
+  }
+  EXPECT_EQ(false, list[names.size() - 2]["changed"]);  // f1147.gif again: already stripped
+  EXPECT_EQ(false, list[names.size() - 1]["changed"]);
+  for (int i = 0; i < 150; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(stripped, dir.read("f" + std::to_string(1000 + i) + ".gif"));
+  }
+  EXPECT_EQ(names.size() - 1, dir.names().size());  // no temporary file left
+}
+
 TEST(MachineWrite, ADryRunSaysWhatWouldChangeAndChangesNothing) {
   TempDir dir;
   const Bytes before = GifPieces().screen().comment("x").image().xmp().trailer().bytes();
