@@ -110,19 +110,7 @@ void makeBackup(File& gif, const std::string& hostPath) {
       runtimeError(kAccessDenied, "back up " + hostPath, "NAME.BK1 to NAME.BK9 all exist");
     }
   }
-  const std::int64_t size = gif.size();
-  // Only the stretches that hold data are copied: the holes of a sparse file stay holes.
-  for (std::int64_t at = 0; at < size;) {
-    const std::optional<DataStretch> stretch = nextDataStretch(gif, at, size);
-    if (!stretch) break;
-    for (at = stretch->start; at < stretch->end;) {
-      const std::int64_t n =
-          copyFilePiece(gif, copy.file(), at, std::min(kCopyPiece, stretch->end - at));
-      if (n == 0) runtimeError(kDiskReadError, "read " + gif.hostPath(), "the file became shorter");
-      at += n;
-    }
-  }
-  copy.file().truncate(size);
+  copyDataStretches(gif, copy.file(), gif.size(), kCopyPiece, [] {});
   copyFileAttributes(gif, copy.file());
   copy.place();
 }

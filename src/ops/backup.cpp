@@ -49,20 +49,7 @@ void makeBackup(Run& run) {
   if (!copy.create(name, run.settings.gifNameForm)) {
     runtimeError(kAccessDenied, "create " + name, "a file of that name exists");
   }
-  const std::int64_t size = gif.size();
-  // Only the stretches that hold data are copied: the holes of a sparse file stay holes.
-  for (std::int64_t at = 0; at < size;) {
-    const std::optional<DataStretch> stretch = nextDataStretch(gif, at, size);
-    if (!stretch) break;
-    for (at = stretch->start; at < stretch->end;) {
-      const std::int64_t n =
-          copyFilePiece(gif, copy.file(), at, std::min(kCopyPiece, stretch->end - at));
-      if (n == 0) runtimeError(kDiskReadError, "read " + gif.hostPath(), "the file became shorter");
-      at += n;
-      stopIfSignalled(run);
-    }
-  }
-  copy.file().truncate(size);
+  copyDataStretches(gif, copy.file(), gif.size(), kCopyPiece, [&run] { stopIfSignalled(run); });
   copyFileAttributes(gif, copy.file());
   copy.place();
   run.console.writeLine("Completed.");

@@ -143,23 +143,11 @@ std::pair<std::size_t, int> previewCharacter(Console& con, std::span<const std::
   const Utf8Char c = decodeUtf8(data.subspan(at));
   if (c.length == 0) return {0, 0};
   const std::string_view bytes(reinterpret_cast<const char*>(data.data() + at), c.length);
-  const auto first = static_cast<std::uint8_t>(bytes[0]);
   const CharKind kind = charKind(c.code);
   const bool joins = kind == CharKind::combining && lastWasCharacter;
   const int columns = joins ? 0 : kind == CharKind::wide ? 2 : 1;
   if (static_cast<std::size_t>(columns) > columnsLeft) return {0, 0};
-  switch (kind) {
-    case CharKind::standIn: con.writeGlyph(Cell{first, 0, kReplacementGlyph}); break;
-    case CharKind::combining:
-      if (joins) {
-        con.markPreviousCell(bytes);
-      } else {
-        con.writeGlyph(Cell{first, 0, con.glyphs().intern(std::string(" ").append(bytes), 1)});
-      }
-      break;
-    case CharKind::wide: con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 2)}); break;
-    case CharKind::narrow: con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 1)}); break;
-  }
+  writeCharacter(con, kind, bytes, joins);
   lastWasCharacter = true;
   return {c.length, columns};
 }

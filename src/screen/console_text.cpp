@@ -14,6 +14,22 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
 
 }  // namespace
 
+void writeCharacter(Console& con, CharKind kind, std::string_view bytes, bool joins) {
+  const auto first = static_cast<std::uint8_t>(bytes[0]);
+  switch (kind) {
+    case CharKind::standIn: con.writeGlyph(Cell{first, 0, kReplacementGlyph}); break;
+    case CharKind::combining:
+      if (joins) {
+        con.markPreviousCell(bytes);
+      } else {
+        con.writeGlyph(Cell{first, 0, con.glyphs().intern(std::string(" ").append(bytes), 1)});
+      }
+      break;
+    case CharKind::wide: con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 2)}); break;
+    case CharKind::narrow: con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 1)}); break;
+  }
+}
+
 bool showsAsUtf8(const Console& con, std::string_view text) {
   if (!con.showsUnicode() || !con.namesAreUtf8()) return false;
   Utf8TextCheck check;
@@ -38,19 +54,7 @@ void writeText(Console& con, std::string_view text) {
     }
     const Utf8Char c = decodeUtf8(bytesOf(text.substr(at)));
     const std::string_view bytes = text.substr(at, c.length);
-    const auto first = static_cast<std::uint8_t>(bytes[0]);
-    switch (charKind(c.code)) {
-      case CharKind::standIn: con.writeGlyph(Cell{first, 0, kReplacementGlyph}); break;
-      case CharKind::combining:
-        if (afterCharacter) {
-          con.markPreviousCell(bytes);
-        } else {
-          con.writeGlyph(Cell{first, 0, con.glyphs().intern(std::string(" ").append(bytes), 1)});
-        }
-        break;
-      case CharKind::wide: con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 2)}); break;
-      case CharKind::narrow: con.writeGlyph(Cell{first, 0, con.glyphs().intern(bytes, 1)}); break;
-    }
+    writeCharacter(con, charKind(c.code), bytes, afterCharacter);
     afterCharacter = true;
     at += c.length;
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "screen/console.h"
+#include "screen/unicode_text.h"
 
 namespace gifscrib {
 
@@ -13,6 +14,11 @@ namespace gifscrib {
 void writeText(Console& con, std::string_view text);
 // The same, then a line end.
 void writeTextLine(Console& con, std::string_view text);
+
+// Writes one UTF-8 character (its bytes, of the given kind) as its cell: a stand-in glyph,
+// a combining mark joined to the cell before it when joins (else on a blank of its own),
+// a narrow or a wide glyph.
+void writeCharacter(Console& con, CharKind kind, std::string_view bytes, bool joins);
 
 // Whether writeText shows this text as UTF-8 characters on this console.
 bool showsAsUtf8(const Console& con, std::string_view text);
