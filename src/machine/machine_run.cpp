@@ -162,6 +162,9 @@ void writeOneByOne(InputWalk& inputs, WriteRun& writes, const MachineSettings& s
     if (terminationSignalPending()) writes.placeHeld(ready);
     takeReady();
   }
+  // The new files still held hold the signals back; so does this, until their records
+  // are out.
+  SignalDeferral held;
   writes.placeHeld(ready);
   takeReady();
 }
