@@ -99,35 +99,14 @@ void FuzzRun::openGif(const std::string& name) {
   FUZZ_CHECK(run.gifFile.has_value());
 }
 
-ReferenceComment pairComment(std::span<const std::uint8_t> file, std::size_t candidate) {
-  ReferenceComment c;
-  const std::size_t size = file.size();
-  std::size_t at = candidate + 2;  // the first size byte
-  if (at >= size) return c;
-  if (file[at] == 0x00) {
-    // The empty form: a zero size byte and then the terminator.
-    if (at + 1 >= size || file[at + 1] != 0x00) return c;
-    at += 1;
-  } else {
-    while (file[at] != 0x00) {
-      const std::size_t length = file[at];
-      if (at + length + 1 >= size) return c;  // the data and the next size byte must exist
-      for (std::size_t k = 1; k <= length; ++k) {
-        const std::uint8_t b = file[at + k];
-        if (b == 0x00 && k < length) return c;
-        c.data.push_back(b);
-      }
-      at += length + 1;
-    }
-  }
-  if (at + 1 >= size) return c;  // a byte must follow the terminator
-  c.ok = true;
-  c.endOffset = static_cast<std::int64_t>(at);
-  c.blank = isBlankText(c.data);
-  return c;
-}
+namespace {
 
-ReferenceComment blockComment(std::span<const std::uint8_t> file, std::size_t start) {
+// The pair rule also refuses a 0x00 inside a sub-block's data (but as its last byte) and
+// wants a byte behind the terminator; following the blocks takes any data.
+enum class ReferenceRule { pair, blocks };
+
+ReferenceComment readReference(std::span<const std::uint8_t> file, std::size_t start,
+                               ReferenceRule rule) {
   ReferenceComment c;
   const std::size_t size = file.size();
   std::size_t at = start + 2;  // the first size byte
@@ -140,15 +119,29 @@ ReferenceComment blockComment(std::span<const std::uint8_t> file, std::size_t st
     while (file[at] != 0x00) {
       const std::size_t length = file[at];
       if (at + length + 1 >= size) return c;  // the data and the next size byte must exist
-      c.data.insert(c.data.end(), file.begin() + static_cast<std::ptrdiff_t>(at) + 1,
-                    file.begin() + static_cast<std::ptrdiff_t>(at + length) + 1);
+      for (std::size_t k = 1; k <= length; ++k) {
+        const std::uint8_t b = file[at + k];
+        if (rule == ReferenceRule::pair && b == 0x00 && k < length) return c;
+        c.data.push_back(b);
+      }
       at += length + 1;
     }
   }
+  if (rule == ReferenceRule::pair && at + 1 >= size) return c;
   c.ok = true;
   c.endOffset = static_cast<std::int64_t>(at);
   c.blank = isBlankText(c.data);
   return c;
+}
+
+}  // namespace
+
+ReferenceComment pairComment(std::span<const std::uint8_t> file, std::size_t candidate) {
+  return readReference(file, candidate, ReferenceRule::pair);
+}
+
+ReferenceComment blockComment(std::span<const std::uint8_t> file, std::size_t start) {
+  return readReference(file, start, ReferenceRule::blocks);
 }
 
 }  // namespace gifscrib::fuzz

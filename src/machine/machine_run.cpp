@@ -68,26 +68,22 @@ class RecordOutput {
 // What the run does to one input, giving its record.
 using Operation = std::function<InputRecord(const Input&)>;
 
-// The operation the settings name. A run end it lets through still becomes the input's
-// error record.
-Operation operationOf(const MachineSettings& s, WriteRun* writes) {
-  // --list, or the write operation the run prepared.
-  const Operation each = writes != nullptr
-                             ? Operation([writes](const Input& input) {
-                                 std::vector<InputRecord> ready;
-                                 writes->writeInput(input, ready);
-                                 writes->placeHeld(ready);
-                                 return std::move(ready.front());
-                               })
-                             : Operation([&s](const Input& input) { return listInput(input, s); });
-  return [&s, each](const Input& input) {
+// The error record of an input whose handling ended the run's work on it.
+InputRecord failedRecord(const Input& input, const RunEnd& end, const MachineSettings& s) {
+  Input failed = input;
+  failed.kind = Input::Kind::failed;
+  failed.failure = end.report;
+  return listInput(failed, s);
+}
+
+// The listing of one input. A run end it lets through still becomes the input's error
+// record.
+Operation listingOf(const MachineSettings& s) {
+  return [&s](const Input& input) {
     try {
-      return each(input);
+      return listInput(input, s);
     } catch (const RunEnd& end) {
-      Input failed = input;
-      failed.kind = Input::Kind::failed;
-      failed.failure = end.report;
-      return listInput(failed, s);
+      return failedRecord(input, end, s);
     }
   };
 }
@@ -154,10 +150,7 @@ void writeOneByOne(InputWalk& inputs, WriteRun& writes, const MachineSettings& s
       writes.writeInput(*input, ready);
     } catch (const RunEnd& end) {
       writes.placeHeld(ready);
-      Input failed = *input;
-      failed.kind = Input::Kind::failed;
-      failed.failure = end.report;
-      ready.push_back(listInput(failed, s));
+      ready.push_back(failedRecord(*input, end, s));
     }
     if (terminationSignalPending()) writes.placeHeld(ready);
     takeReady();
@@ -347,7 +340,7 @@ int runMachine(const std::vector<std::string>& words) {
   Totals totals;
   Progress progress(!s.quiet);
   InputWalk inputs(s);
-  const Operation each = operationOf(s, writes.get());
+  const Operation each = listingOf(s);
   const int workers = workerCount(s);
   if (writes) {
     writeOneByOne(inputs, *writes, s, out, totals, progress);
