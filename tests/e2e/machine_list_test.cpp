@@ -17,6 +17,7 @@
 #include "platform/file.h"
 #include "support/corpus.h"
 #include "support/gif_builder.h"
+#include "support/json_lines.h"
 #include "support/pty_session.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
@@ -59,16 +60,7 @@ Listed listIn(const TempDir& dir, const std::string& words, const std::string& i
   return r;
 }
 
-std::vector<json> records(const std::string& out) {
-  std::vector<json> list;
-  for (std::size_t at = 0; at < out.size();) {
-    std::size_t end = out.find('\n', at);
-    if (end == std::string::npos) end = out.size();
-    list.push_back(json::parse(out.substr(at, end - at)));
-    at = end + 1;
-  }
-  return list;
-}
+std::vector<json> records(const std::string& out) { return test::jsonLines(out); }
 
 std::vector<std::string> filesOf(const std::vector<json>& list) {
   std::vector<std::string> names;

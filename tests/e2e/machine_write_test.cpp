@@ -25,6 +25,7 @@
 #include "machine/write_layouts.h"
 #include "support/corpus.h"
 #include "support/gif_pieces.h"
+#include "support/json_lines.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -63,16 +64,7 @@ Ran runIn(const TempDir& dir, const std::string& words, const std::string& input
   return r;
 }
 
-std::vector<json> records(const std::string& out) {
-  std::vector<json> list;
-  for (std::size_t at = 0; at < out.size();) {
-    std::size_t end = out.find('\n', at);
-    if (end == std::string::npos) end = out.size();
-    list.push_back(json::parse(out.substr(at, end - at)));
-    at = end + 1;
-  }
-  return list;
-}
+std::vector<json> records(const std::string& out) { return test::jsonLines(out); }
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
